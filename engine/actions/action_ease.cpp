@@ -1,0 +1,150 @@
+#include "engine/actions/action_ease.h"
+
+#include <cmath>
+
+namespace eng {
+
+namespace easing {
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kBack = 1.70158f;
+}  // namespace
+
+float backIn(float t) { return t * t * ((kBack + 1) * t - kBack); }
+float backOut(float t) {
+    t -= 1;
+    return t * t * ((kBack + 1) * t + kBack) + 1;
+}
+float backInOut(float t) {
+    const float s = kBack * 1.525f;
+    t *= 2;
+    if (t < 1) return (t * t * ((s + 1) * t - s)) / 2;
+    t -= 2;
+    return (t * t * ((s + 1) * t + s)) / 2 + 1;
+}
+float exponentialIn(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
+float exponentialOut(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
+float exponentialInOut(float t) {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    if (t < 0.5f) return 0.5f * std::pow(2.0f, 10 * (2 * t - 1));
+    return 0.5f * (2 - std::pow(2.0f, -10 * (2 * t - 1)));
+}
+float sineIn(float t) { return 1 - std::cos(t * kPi / 2); }
+float sineOut(float t) { return std::sin(t * kPi / 2); }
+float sineInOut(float t) { return -0.5f * (std::cos(kPi * t) - 1); }
+float quarticIn(float t) { return t * t * t * t; }
+float quarticOut(float t) {
+    t -= 1;
+    return 1 - t * t * t * t;
+}
+float bounceOut(float t) {
+    if (t < 1 / 2.75f) return 7.5625f * t * t;
+    if (t < 2 / 2.75f) {
+        t -= 1.5f / 2.75f;
+        return 7.5625f * t * t + 0.75f;
+    }
+    if (t < 2.5f / 2.75f) {
+        t -= 2.25f / 2.75f;
+        return 7.5625f * t * t + 0.9375f;
+    }
+    t -= 2.625f / 2.75f;
+    return 7.5625f * t * t + 0.984375f;
+}
+float bounceIn(float t) { return 1 - bounceOut(1 - t); }
+float elasticOut(float t, float period) {
+    if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
+    float s = period / 4;
+    return std::pow(2.0f, -10 * t) * std::sin((t - s) * kPi * 2 / period) + 1;
+}
+}  // namespace easing
+
+bool ActionEase::init(ActionInterval* inner) {
+    if (!inner) return false;
+    inner_ = inner;
+    return initWithDuration(inner->getDuration());
+}
+
+void ActionEase::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void ActionEase::stop() {
+    inner_->stop();
+    ActionInterval::stop();
+}
+
+void ActionEase::update(float t) { inner_->update(t >= 1.0f ? 1.0f : ease(t)); }
+
+namespace {
+template <class T>
+RefPtr<T> makeEase(ActionInterval* inner) {
+    RefPtr<T> a = RefPtr<T>::adopt(new T());
+    if (!a->init(inner)) return nullptr;
+    return a;
+}
+}  // namespace
+
+#define ENG_DEFINE_EASE(Name, expr)                                                      \
+    RefPtr<Name> Name::create(ActionInterval* inner) { return makeEase<Name>(inner); }   \
+    RefPtr<Action> Name::clone() const {                                                 \
+        return create(static_cast<ActionInterval*>(inner_->clone().get()));              \
+    }                                                                                    \
+    float Name::ease(float t) const { return expr; }
+
+ENG_DEFINE_EASE(EaseBackIn, easing::backIn(t))
+ENG_DEFINE_EASE(EaseBackOut, easing::backOut(t))
+ENG_DEFINE_EASE(EaseBackInOut, easing::backInOut(t))
+ENG_DEFINE_EASE(EaseExponentialIn, easing::exponentialIn(t))
+ENG_DEFINE_EASE(EaseExponentialOut, easing::exponentialOut(t))
+ENG_DEFINE_EASE(EaseExponentialInOut, easing::exponentialInOut(t))
+ENG_DEFINE_EASE(EaseSineIn, easing::sineIn(t))
+ENG_DEFINE_EASE(EaseSineOut, easing::sineOut(t))
+ENG_DEFINE_EASE(EaseSineInOut, easing::sineInOut(t))
+ENG_DEFINE_EASE(EaseQuarticActionIn, easing::quarticIn(t))
+ENG_DEFINE_EASE(EaseQuarticActionOut, easing::quarticOut(t))
+ENG_DEFINE_EASE(EaseBounceOut, easing::bounceOut(t))
+ENG_DEFINE_EASE(EaseBounceIn, easing::bounceIn(t))
+
+#undef ENG_DEFINE_EASE
+
+RefPtr<EaseIn> EaseIn::create(ActionInterval* inner, float rate) {
+    RefPtr<EaseIn> a = makeEase<EaseIn>(inner);
+    if (a) a->rate_ = rate;
+    return a;
+}
+RefPtr<Action> EaseIn::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
+float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+
+RefPtr<EaseOut> EaseOut::create(ActionInterval* inner, float rate) {
+    RefPtr<EaseOut> a = makeEase<EaseOut>(inner);
+    if (a) a->rate_ = rate;
+    return a;
+}
+RefPtr<Action> EaseOut::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
+float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
+
+RefPtr<EaseInOut> EaseInOut::create(ActionInterval* inner, float rate) {
+    RefPtr<EaseInOut> a = makeEase<EaseInOut>(inner);
+    if (a) a->rate_ = rate;
+    return a;
+}
+RefPtr<Action> EaseInOut::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
+float EaseInOut::ease(float t) const {
+    t *= 2;
+    if (t < 1) return 0.5f * std::pow(t, rate_);
+    return 1 - 0.5f * std::pow(2 - t, rate_);
+}
+
+RefPtr<EaseElasticOut> EaseElasticOut::create(ActionInterval* inner, float period) {
+    RefPtr<EaseElasticOut> a = makeEase<EaseElasticOut>(inner);
+    if (a) a->period_ = period;
+    return a;
+}
+RefPtr<Action> EaseElasticOut::clone() const {
+    return create(static_cast<ActionInterval*>(inner_->clone().get()), period_);
+}
+float EaseElasticOut::ease(float t) const { return easing::elasticOut(t, period_); }
+
+}  // namespace eng

@@ -1,0 +1,28 @@
+// The application object the platform drives: it asks for the context
+// attributes, reports the finished launch, background and foreground, and
+// destroys the object at exit. Exactly one exists at a time.
+#pragma once
+
+namespace eng {
+
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    static Application* getInstance();
+
+    virtual void initGLContextAttrs() {}
+    // Once, when the platform has finished launching. false aborts the run.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+
+    static void setGLContextAttrs(const GLContextAttrs& a);
+    static const GLContextAttrs& getGLContextAttrs();
+};
+
+}  // namespace eng

@@ -1,0 +1,21 @@
+// Umbrella header of the engine for game code.
+#pragma once
+
+#include "engine/actions/action.h"
+#include "engine/actions/action_ease.h"
+#include "engine/actions/action_instant.h"
+#include "engine/actions/action_interval.h"
+#include "engine/actions/action_manager.h"
+#include "engine/base/geometry.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/ref.h"
+#include "engine/core/application.h"
+#include "engine/core/component.h"
+#include "engine/core/director.h"
+#include "engine/core/event_dispatcher.h"
+#include "engine/core/node.h"
+#include "engine/core/notification_center.h"
+#include "engine/core/scene.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/touch.h"
