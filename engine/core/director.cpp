@@ -168,6 +168,10 @@ void Director::drainFrameThreadQueue() {
 }
 
 void Director::mainLoop() {
+    // Counted first, so code running in a frame sees that frame's number and
+    // the time at its end.
+    totalTime_ += interval_;
+    ++frames_;
     drainFrameThreadQueue();
     if (!transitioning_ && !pending_.empty()) startPendingTransition();
     float dt = static_cast<float>(interval_);
@@ -180,8 +184,6 @@ void Director::mainLoop() {
         detail::markDrawDirty();
         if (fadeElapsed_ + 1e-4f >= kFadeDuration) finishTransition();
     }
-    totalTime_ += interval_;
-    ++frames_;
     drawScene(false);
 }
 
