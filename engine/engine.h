@@ -19,3 +19,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/touch.h"
+
+// ---- rendering ----
+#include "engine/render/layer_color.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+// ---- end rendering ----
