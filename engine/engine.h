@@ -21,6 +21,7 @@
 #include "engine/core/touch.h"
 
 // ---- rendering ----
+#include "engine/render/label.h"
 #include "engine/render/layer_color.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_renderer.h"
