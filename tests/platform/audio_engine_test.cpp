@@ -169,6 +169,7 @@ TEST_F(AudioEngineTest, PauseResumeVolumeAndTheRecordFollowEachId) {
 }
 
 TEST_F(AudioEngineTest, MixerBackEndReportsARealEndOnTheFrameThread) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays in real time, silently
     AudioEngine::setBackend(AudioEngine::Backend::MIXER);
     if (AudioEngine::getBackend() != AudioEngine::Backend::MIXER) GTEST_SKIP() << "no SDL audio driver here";
     EXPECT_EQ(AudioEngine::play2d("broken.mp3"), AudioEngine::INVALID_AUDIO_ID);
