@@ -22,6 +22,7 @@
 
 // ---- files, store and audio (platform) ----
 #include "engine/base/value.h"
+#include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/sax_parser.h"
 #include "engine/platform/user_default.h"
