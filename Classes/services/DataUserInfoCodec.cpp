@@ -12,9 +12,17 @@
 #include <exception>
 #include <sstream>
 
+namespace {
+thread_local bool t_skippedNewerVersion = false;
+}
+
 template <class Archive>
 void serialize(Archive& ar, dataChapterInfo& chapter, std::uint32_t const version) {
-    if (version <= 1) ar(cereal::make_nvp("numberStar", chapter.numberStar));
+    if (version <= 1) {
+        ar(cereal::make_nvp("numberStar", chapter.numberStar));
+    } else {
+        t_skippedNewerVersion = true;
+    }
 }
 
 template <class Archive>
@@ -23,6 +31,8 @@ void serialize(Archive& ar, dataUserInfo& record, std::uint32_t const version) {
         ar(cereal::make_nvp("freeHint", record.freeHint), cereal::make_nvp("gold", record.gold),
            cereal::make_nvp("hsClassic", record.hsClassic), cereal::make_nvp("winCount", record.winCount),
            cereal::make_nvp("loseCount", record.loseCount), cereal::make_nvp("chapters", record.chapters));
+    } else {
+        t_skippedNewerVersion = true;
     }
 }
 
@@ -82,7 +92,10 @@ std::string toJson(const dataUserInfo& record) {
     return out.str();
 }
 
+bool lastReadSkippedNewerVersion() { return t_skippedNewerVersion; }
+
 bool readJson(const std::string& text, dataUserInfo& into, std::string* error) {
+    t_skippedNewerVersion = false;
     if (!prescan(text, error)) return false;
     try {
         std::istringstream in(text);

@@ -24,4 +24,8 @@ std::string toJson(const dataUserInfo& record);
 // (when given) receives the reader's message and the answer is false.
 bool readJson(const std::string& text, dataUserInfo& into, std::string* error = nullptr);
 
+// Whether the last readJson on this thread met a record or chapter version
+// above the one this game writes (those members are then left unread).
+bool lastReadSkippedNewerVersion();
+
 }  // namespace DataUserInfoCodec

@@ -123,6 +123,9 @@ TEST(PlayerRecordCodec, ALaterRecordVersionReadsNothingAndIsNotAFailure) {
     EXPECT_TRUE(DataUserInfoCodec::readJson(
         R"({"value0": {"cereal_class_version": 2, "freeHint": 9, "gold": 9, "chapters": []}})", back));
     EXPECT_EQ(back, newPlayer(3));
+    EXPECT_TRUE(DataUserInfoCodec::lastReadSkippedNewerVersion());
+    EXPECT_TRUE(DataUserInfoCodec::readJson(kWorkedExample, back));
+    EXPECT_FALSE(DataUserInfoCodec::lastReadSkippedNewerVersion());
 }
 
 TEST(PlayerRecordCodec, ALaterChapterVersionReadsNoStarsButKeepsTheListLength) {
@@ -135,6 +138,7 @@ TEST(PlayerRecordCodec, ALaterChapterVersionReadsNoStarsButKeepsTheListLength) {
     ASSERT_EQ(back.chapters.size(), 2u);
     EXPECT_EQ(back.chapters[0].numberStar, 0);
     EXPECT_EQ(back.chapters[1].numberStar, 0);
+    EXPECT_TRUE(DataUserInfoCodec::lastReadSkippedNewerVersion());
 }
 
 // Each damaged text keeps exactly the fields read before the broken rule.
