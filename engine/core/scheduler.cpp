@@ -221,10 +221,9 @@ void Scheduler::update(float dt) {
                 markDirty(t);
                 if (t->dead()) retire(t);
             }
-            // Copy: the callback may reschedule its own key, which replaces
-            // (and may free) this timer's function.
-            Callback fn = timer->fn;
-            fn(passed);
+            // Timers are only freed by compaction after the loop, so the
+            // callback may unschedule or replace its own key while it runs.
+            timer->fn(passed);
             // The target may have been destroyed and unscheduled by the
             // callback; t stays valid until compaction.
         }
