@@ -158,6 +158,17 @@ void ActionManager::update(float dt) {
     // Elements added during this loop are appended and wait for the next frame.
     const size_t count = order_.size();
     for (size_t ei = 0; ei < count; ++ei) {
+        // The loop is bound by memory latency (thousands of small objects):
+        // fetch the elements ahead, then their actions and nodes.
+        if (ei + 8 < count) __builtin_prefetch(order_[ei + 8].get());
+        if (ei + 4 < count) {
+            const Element* ahead = order_[ei + 4].get();
+            __builtin_prefetch(ahead->target);
+            if (!ahead->actions.empty()) {
+                __builtin_prefetch(ahead->actions.data());
+                __builtin_prefetch(ahead->actions.front().action.get());
+            }
+        }
         Element* e = order_[ei].get();
         if (e->paused || e->live == 0) continue;
         // An action may remove or destroy its own target (remove-self).
