@@ -6,33 +6,19 @@
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
-#include "engine/render/renderer.h"
+#include "engine/render/label.h"
+#include "engine/render/layer_color.h"
 
 namespace desktop {
 namespace {
 
-// A solid rectangle of its content size.
-class Panel : public eng::Node {
-public:
-    static eng::RefPtr<Panel> create(const eng::Color4B& c, const eng::Size& size) {
-        auto p = eng::makeRef<Panel>();
-        p->color_ = c;
-        p->setContentSize(size);
-        p->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        return p;
-    }
-    const char* getTypeName() const override { return "Panel"; }
-    void draw(eng::Renderer* r, const eng::AffineTransform& t, uint32_t) override {
-        if (!r) return;
-        eng::Rect world = t.applyRect(eng::Rect(eng::Vec2(), getContentSize()));
-        eng::Color4B c = color_;
-        c.a = static_cast<uint8_t>(c.a * getDisplayedOpacity() / 255);
-        r->drawSolidRect(world, c);
-    }
-
-private:
-    eng::Color4B color_;
-};
+// A centred square of solid colour.
+eng::RefPtr<eng::LayerColor> panel(const eng::Color4B& c, float side) {
+    auto p = eng::LayerColor::create(c, side, side);
+    p->setIgnoreAnchorPointForPosition(false);
+    p->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    return p;
+}
 
 class DemoApplication : public eng::Application {
 public:
@@ -44,15 +30,26 @@ public:
         eng::Size vis = d->getVisibleSize();
         eng::Vec2 o = d->getVisibleOrigin();
 
-        auto bg = Panel::create(eng::Color4B(24, 32, 56, 255), vis);
+        auto bg = eng::LayerColor::create(eng::Color4B(24, 32, 56, 255), vis.width, vis.height);
         bg->setName("background");
-        bg->setPosition(o + eng::Vec2(vis.width / 2, vis.height / 2));
+        bg->setPosition(o);
         scene->addChild(bg, -1);
+
+        auto title = eng::Label::createWithTTF("Tarvolin", "", 72);
+        title->setName("title");
+        title->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        title->setPosition(o + eng::Vec2(vis.width / 2, 960));
+        scene->addChild(title);
+        auto hint = eng::Label::createWithTTF("drag anywhere - Escape quits", "", 28);
+        hint->setName("hint");
+        hint->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        hint->setPosition(o + eng::Vec2(vis.width / 2, 200));
+        scene->addChild(hint);
 
         const eng::Color4B colours[] = {{230, 80, 70, 255}, {250, 190, 60, 255}, {90, 200, 120, 255},
                                         {70, 150, 230, 255}, {170, 100, 220, 255}};
         for (int k = 0; k < 5; ++k) {
-            auto p = Panel::create(colours[k], eng::Size(100, 100));
+            auto p = panel(colours[k], 100);
             p->setName("tile" + std::to_string(k));
             p->setTag(k);
             p->setPosition(o + eng::Vec2(vis.width / 2 - 240 + k * 120, 700));
@@ -62,7 +59,7 @@ public:
         }
 
         // A marker that follows the touch (the mouse on the desktop).
-        auto marker = Panel::create(eng::Color4B(255, 255, 255, 200), eng::Size(60, 60));
+        auto marker = panel(eng::Color4B(255, 255, 255, 200), 60);
         marker->setName("touch");
         marker->setVisible(false);
         scene->addChild(marker, 10);

@@ -12,6 +12,8 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/platform/file_utils.h"
+#include "engine/render/label.h"
+#include "engine/render/sprite.h"
 
 namespace desktop {
 namespace {
@@ -55,6 +57,18 @@ void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.Bool(n.isVisible());
     w.Key("opacity");
     w.Int(n.getDisplayedOpacity());
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(&n)) {
+        if (!sprite->getFrameName().empty()) {
+            w.Key("frame");
+            str(w, sprite->getFrameName());
+        } else if (!sprite->getFileName().empty()) {
+            w.Key("file");
+            str(w, sprite->getFileName());
+        }
+    } else if (auto* label = dynamic_cast<const eng::Label*>(&n)) {
+        w.Key("text");
+        str(w, label->getString());
+    }
     for (const auto& d : describers()) {
         for (const auto& [k, v] : d(n)) {
             w.Key(k.c_str());

@@ -15,9 +15,9 @@ class Node;
 
 namespace desktop {
 
-// Adds fields to a node's object ("frame", "file", "text"); answers the pairs
-// for nodes of its kind and nothing for others. Node kinds of the engine are
-// registered by the desktop program; game widgets may add theirs.
+// Adds fields to a node's object (such as "text" for a button's title);
+// answers the pairs for nodes of its kind and nothing for others. Sprites
+// ("frame" or "file") and labels ("text") are described without one.
 using NodeDescriber = std::function<std::vector<std::pair<std::string, std::string>>(const eng::Node&)>;
 void addNodeDescriber(NodeDescriber describer);
 
