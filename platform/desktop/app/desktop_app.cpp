@@ -21,6 +21,7 @@
 #include "engine/platform/user_default.h"
 #include "input.h"
 #include "render_seam.h"
+#include "runner.h"
 #include "script.h"
 
 #ifndef TARVOLIN_DEFAULT_ASSET_DIR
@@ -31,7 +32,6 @@ namespace desktop {
 namespace {
 
 constexpr float kDesignW = 640, kDesignH = 1136;
-constexpr int kTouchId = 0;
 // Headless runs without --frames or --script stop after one second.
 constexpr int kDefaultHeadlessFrames = 60;
 
@@ -41,173 +41,6 @@ bool parseInt(const char* s, long long lo, long long hi, long long& out) {
     auto r = std::from_chars(s, e, out);
     return r.ec == std::errc() && r.ptr == e && out >= lo && out <= hi;
 }
-
-// The frame loop and everything a script acts on.
-class Runner : public ScriptHost {
-public:
-    Runner(const Options& o, SDL_Window* window, RenderTarget* target, eng::Application* app)
-        : opt_(o), window_(window), target_(target), app_(app) {
-        frequency_ = SDL_GetPerformanceFrequency();
-        last_ = SDL_GetPerformanceCounter();
-    }
-
-    void frame() override {
-        if (window_) pollEvents();
-        if (finished()) return;
-        eng::Director::getInstance()->mainLoop();
-        ++frames_;
-        if (window_) pace();
-    }
-
-    bool finished() const override {
-        return closed_ || quit_ || eng::Director::getInstance()->isEnded() ||
-               (opt_.frames >= 0 && frames_ >= static_cast<uint64_t>(opt_.frames));
-    }
-
-    bool saveScreenshot(const std::string& path) override {
-        if (!target_) {
-            eng::logPrint(eng::LogPriority::Error, "desktop", "screenshot %s: nothing is drawn", path.c_str());
-            return false;
-        }
-        return target_->savePNG(path);
-    }
-
-    void enterBackground() override {
-        if (background_) return;
-        background_ = true;
-        app_->applicationDidEnterBackground();
-    }
-
-    void enterForeground() override {
-        if (!background_) return;
-        background_ = false;
-        app_->applicationWillEnterForeground();
-    }
-
-    // Free-running: frames until the window closes, the frame limit or end().
-    void runFree() {
-        while (!finished()) {
-            if (window_ && minimised_) {
-                // Like a device in the background: no frames until restored.
-                SDL_Event e;
-                if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
-                continue;
-            }
-            frame();
-        }
-    }
-
-    bool isBackground() const { return background_; }
-    void requestQuit() { quit_ = true; }
-
-private:
-    void pollEvents() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e);
-    }
-
-    eng::Vec2 toDesign(int wx, int wy) const {
-        int ww = 1, wh = 1, dw = 1, dh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        target_->drawableSize(dw, dh);
-        float px = ww > 0 ? static_cast<float>(wx) * dw / ww : wx;
-        float py = wh > 0 ? static_cast<float>(wy) * dh / wh : wy;
-        return eng::Director::getInstance()->convertWindowToDesign(px, py);
-    }
-
-    void updateFrameSize() {
-        int w = 0, h = 0;
-        target_->drawableSize(w, h);
-        if (w > 0 && h > 0) eng::Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-    }
-
-    void handleEvent(const SDL_Event& e) {
-        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-        switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
-                    mouseDown_ = true;
-                    dispatcher->touchBegan(kTouchId, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (mouseDown_) dispatcher->touchMoved(kTouchId, toDesign(e.motion.x, e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
-                    mouseDown_ = false;
-                    dispatcher->touchEnded(kTouchId, toDesign(e.button.x, e.button.y));
-                }
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                eng::KeyCode code;
-                KeyAction a = translateKey(e.key.keysym.sym, eng::TextInput::isActive(), code);
-                bool down = e.type == SDL_KEYDOWN;
-                if (a == KeyAction::DELETE_TEXT) {
-                    if (down) eng::TextInput::deliverDelete();
-                } else if (a == KeyAction::KEY && !(down && e.key.repeat)) {
-                    if (down)
-                        dispatcher->keyPressed(code);
-                    else
-                        dispatcher->keyReleased(code);
-                }
-                break;
-            }
-            case SDL_TEXTINPUT: eng::TextInput::deliverText(e.text.text); break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        mouseDown_ = false;
-                        dispatcher->cancelAllTouches();
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        minimised_ = true;
-                        mouseDown_ = false;
-                        dispatcher->cancelAllTouches();
-                        enterBackground();
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                        if (minimised_) {
-                            minimised_ = false;
-                            enterForeground();
-                        }
-                        updateFrameSize();
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: updateFrameSize(); break;
-                    case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
-                    default: break;
-                }
-                break;
-            default: break;
-        }
-    }
-
-    // Real time follows the virtual clock at 60 frames a second.
-    void pace() {
-        const double interval = eng::Director::getInstance()->getAnimationInterval();
-        uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - last_) / static_cast<double>(frequency_);
-        if (elapsed < interval) {
-            SDL_Delay(static_cast<uint32_t>((interval - elapsed) * 1000.0));
-            now = SDL_GetPerformanceCounter();
-        }
-        // Each frame is timed from the end of the last one: after a stall the
-        // game slows down rather than racing to catch up.
-        last_ = now;
-    }
-
-    const Options& opt_;
-    SDL_Window* window_;
-    RenderTarget* target_;
-    eng::Application* app_;
-    uint64_t frames_ = 0;
-    uint64_t frequency_ = 1, last_ = 0;
-    bool closed_ = false, quit_ = false, mouseDown_ = false, minimised_ = false, background_ = false;
-};
 
 bool readScript(const std::string& path, Script& script, std::string& error) {
     std::ifstream in(path, std::ios::binary);
