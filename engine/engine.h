@@ -19,3 +19,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/touch.h"
+
+// ---- files, store and audio (platform) ----
+#include "engine/base/value.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/sax_parser.h"
+#include "engine/platform/user_default.h"

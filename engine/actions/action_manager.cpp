@@ -1,7 +1,11 @@
+// The per-frame stepping of actions. Removal during a step only marks entries;
+// the lists are compacted once the step is over, so nothing an action does to
+// its own node or to others invalidates the loop.
 #include "engine/actions/action_manager.h"
 
 #include <algorithm>
 
+#include "engine/base/log.h"
 #include "engine/core/node.h"
 
 namespace eng {
@@ -11,60 +15,90 @@ ActionManager::~ActionManager() = default;
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = elements_.find(target);
-    return it == elements_.end() ? nullptr : it->second.get();
+    return it == elements_.end() ? nullptr : it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    if (action->getTarget()) {
+        // Running already: starting it again would tear it from its node.
+        if (action->getTarget() != target)
+            logPrint(LogPriority::Warn, "engine", "an action can run on one node at a time; ignored");
+        return;
+    }
     Element* e = find(target);
     if (!e) {
         auto el = std::make_unique<Element>();
         el->target = target;
         el->paused = paused;
         e = el.get();
-        order_.push_back(e);
-        elements_.emplace(target, std::move(el));
+        order_.push_back(std::move(el));
+        elements_.emplace(target, e);
     }
-    for (const Entry& x : e->actions)
-        if (!x.removed && x.action.get() == action) return;  // already running
     Entry entry;
     entry.action = action;
-    entry.fresh = updating_;
+    entry.firstTick = updating_ ? tick_ + 1 : tick_;
     e->actions.push_back(std::move(entry));
     ++e->live;
     action->startWithTarget(target);
 }
 
-void ActionManager::markRemoved(Element& e, size_t index) {
+void ActionManager::markRemoved(Element& e, size_t index, bool stopIt) {
     Entry& x = e.actions[index];
     if (x.removed) return;
     x.removed = true;
     --e.live;
     needsCompact_ = true;
+    // Hold the action: stop() may run code that drops other references.
+    RefPtr<Action> action = x.action;
+    if (stopIt)
+        action->stop();
+    else
+        action->setTarget(nullptr);
 }
 
 void ActionManager::removeAllActions() {
-    for (Element* e : order_)
-        for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i);
+    for (size_t ei = 0; ei < order_.size(); ++ei) {
+        Element* e = order_[ei].get();
+        for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, true);
+    }
     if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
     Element* e = find(target);
     if (!e) return;
-    for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i);
+    for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, true);
+    if (!updating_) compact();
+}
+
+void ActionManager::forgetTarget(const Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, false);
+    // A new node may be built at the same address before the lists are
+    // compacted; it must get an element of its own.
+    e->detached = true;
+    elements_.erase(target);
+    needsCompact_ = true;
     if (!updating_) compact();
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    for (Element* e : order_)
-        for (size_t i = 0; i < e->actions.size(); ++i)
-            if (!e->actions[i].removed && e->actions[i].action.get() == action) {
-                markRemoved(*e, i);
-                if (!updating_) compact();
-                return;
+    Element* e = action->getOriginalTarget() ? find(action->getOriginalTarget()) : nullptr;
+    auto scan = [&](Element& el) {
+        for (size_t i = 0; i < el.actions.size(); ++i)
+            if (!el.actions[i].removed && el.actions[i].action.get() == action) {
+                markRemoved(el, i, true);
+                return true;
             }
+        return false;
+    };
+    bool found = e && scan(*e);
+    for (size_t ei = 0; !found && ei < order_.size(); ++ei)
+        if (!order_[ei]->detached) found = scan(*order_[ei]);
+    if (found && !updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
@@ -72,7 +106,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (!e->actions[i].removed && e->actions[i].action->getTag() == tag) {
-            markRemoved(*e, i);
+            markRemoved(*e, i, true);
             break;
         }
     if (!updating_) compact();
@@ -82,7 +116,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i)
-        if (!e->actions[i].removed && e->actions[i].action->getTag() == tag) markRemoved(*e, i);
+        if (!e->actions[i].removed && e->actions[i].action->getTag() == tag) markRemoved(*e, i, true);
     if (!updating_) compact();
 }
 
@@ -101,7 +135,7 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (Element* e : order_) n += e->live;
+    for (auto& e : order_) n += e->live;
     return n;
 }
 
@@ -113,46 +147,48 @@ void ActionManager::resumeTarget(const Node* target) {
     if (Element* e = find(target)) e->paused = false;
 }
 
+bool ActionManager::isTargetPaused(const Node* target) const {
+    Element* e = find(target);
+    return e && e->paused;
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
-    size_t count = order_.size();
+    // Elements added during this loop are appended and wait for the next frame.
+    const size_t count = order_.size();
     for (size_t ei = 0; ei < count; ++ei) {
-        Element* e = order_[ei];
+        Element* e = order_[ei].get();
         if (e->paused || e->live == 0) continue;
         // An action may remove or destroy its own target (remove-self).
         RefPtr<Node> keep(e->target);
         for (size_t i = 0; i < e->actions.size(); ++i) {
-            if (e->actions[i].removed || e->actions[i].fresh) continue;
-            // The vector may grow during step: hold the action, not the entry.
-            RefPtr<Action> action = e->actions[i].action;
+            if (e->actions[i].removed || e->actions[i].firstTick > tick_) continue;
+            // The list may grow during step: hold the action, not the entry.
+            Action* action = e->actions[i].action.get();
+            RefPtr<Action> hold(action);
             action->step(dt);
             if (e->actions[i].removed) continue;  // stopped during its own step
-            if (action->isDone()) {
-                markRemoved(*e, i);
-                action->stop();
-            }
-            if (e->paused) break;
+            if (action->isDone()) markRemoved(*e, i, true);
+            if (e->paused || e->live == 0) break;
         }
     }
-    for (Element* e : order_)
-        for (Entry& x : e->actions) x.fresh = false;
+    ++tick_;
     updating_ = false;
     if (needsCompact_) compact();
 }
 
 void ActionManager::compact() {
     needsCompact_ = false;
-    std::vector<Element*> keep;
-    keep.reserve(order_.size());
-    for (Element* e : order_) {
+    for (auto& e : order_)
         e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const Entry& x) { return x.removed; }),
                          e->actions.end());
-        if (e->actions.empty())
-            elements_.erase(e->target);
-        else
-            keep.push_back(e);
-    }
-    order_.swap(keep);
+    // Elements without actions go; a destroyed node's element is already out of the map.
+    auto dead = std::remove_if(order_.begin(), order_.end(), [this](const std::unique_ptr<Element>& e) {
+        if (!e->actions.empty()) return false;
+        if (!e->detached) elements_.erase(e->target);
+        return true;
+    });
+    order_.erase(dead, order_.end());
 }
 
 }  // namespace eng

@@ -26,7 +26,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->fixedPriority_ = 0;
     listener->order_ = ++counter_;
-    listener->paused_ = !node->isRunning();
+    listener->paused_ = !node->isRunning() || node->isPaused();
     listeners_.emplace_back(listener);
 }
 
@@ -80,6 +80,7 @@ void EventDispatcher::removeAllEventListeners() {
     }
     listeners_.clear();
     touches_.clear();
+    keysDown_.clear();
 }
 
 size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
@@ -169,7 +170,7 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     auto claimers = it->second.claimers;
     Event event;
     for (auto& t : claimers) {
-        if (!t->registered_ || !t->onTouchMoved) continue;
+        if (!isLive(t.get()) || !t->onTouchMoved) continue;
         t->onTouchMoved(&touch, &event);
         if (event.stopped) break;
     }
@@ -184,7 +185,7 @@ void EventDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     active.touch.location = location;
     Event event;
     for (auto& t : active.claimers) {
-        if (!t->registered_) continue;
+        if (!isLive(t.get())) continue;
         auto& fn = cancelled ? t->onTouchCancelled : t->onTouchEnded;
         if (fn) fn(&active.touch, &event);
         if (event.stopped) break;
@@ -209,6 +210,8 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::keyPressed(KeyCode code) {
     if (inputBlocked_) return;
+    // A held key is reported once: the platform's auto-repeat is dropped here.
+    if (!keysDown_.insert(static_cast<int>(code)).second) return;
     Event event;
     for (auto& l : orderedListeners(EventListener::Type::Keyboard)) {
         auto* k = static_cast<EventListenerKeyboard*>(l.get());
@@ -219,6 +222,7 @@ void EventDispatcher::keyPressed(KeyCode code) {
 }
 
 void EventDispatcher::keyReleased(KeyCode code) {
+    keysDown_.erase(static_cast<int>(code));
     if (inputBlocked_) return;
     Event event;
     for (auto& l : orderedListeners(EventListener::Type::Keyboard)) {
