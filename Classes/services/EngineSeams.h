@@ -80,61 +80,9 @@ private:
 #define TARVOLIN_HAS_DRAWNODE 0
 #endif
 
-// ---- files ----
-#if __has_include("engine/platform/file_utils.h")
+// ---- files and the key-value store ----
 #include "engine/platform/file_utils.h"
-#define TARVOLIN_HAS_FILEUTILS 1
-#else
-#define TARVOLIN_HAS_FILEUTILS 0
-#include <filesystem>
-namespace eng {
-class FileUtils {
-public:
-    static FileUtils* getInstance() {
-        static FileUtils f;
-        return &f;
-    }
-    bool isFileExist(const std::string& name) const {
-        std::error_code ec;
-        return !name.empty() && std::filesystem::is_regular_file(name, ec);
-    }
-};
-}  // namespace eng
-#endif
-
-// ---- key-value store ----
-#if __has_include("engine/platform/user_default.h")
 #include "engine/platform/user_default.h"
-#define TARVOLIN_HAS_USERDEFAULT 1
-#else
-#define TARVOLIN_HAS_USERDEFAULT 0
-namespace eng {
-// Stand-in store: the "device" is a map that outlives resetForTests.
-class UserDefault {
-public:
-    static UserDefault* getInstance() {
-        static UserDefault u;
-        return &u;
-    }
-    std::string getStringForKey(const char* key, const std::string& def = "") {
-        auto it = device().find(key);
-        return it == device().end() ? def : it->second;
-    }
-    void setStringForKey(const char* key, const std::string& v) { device()[key] = v; }
-    bool hasKey(const char* key) { return device().count(key) != 0; }
-    void deleteValueForKey(const char* key) { device().erase(key); }
-    void flush() {}
-    static void resetForTests() {}
-    static void wipeForTests() { device().clear(); }
-
-private:
-    static std::map<std::string, std::string>& device() {
-        static std::map<std::string, std::string> d;
-        return d;
-    }
-};
-}  // namespace eng
-#endif
 
 // ---- audio ----
 #if __has_include("engine/platform/audio_engine.h")

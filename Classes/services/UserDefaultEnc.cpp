@@ -46,7 +46,12 @@ void UserDefaultEnc::setBoolForKey(const std::string& key, bool value) {
 }
 
 bool UserDefaultEnc::writeToDevice(const std::string& key, const std::string& value) {
-    eng::UserDefault::getInstance()->setStringForKey(key.c_str(), encrypteData(value));
+    auto* device = eng::UserDefault::getInstance();
+    device->setStringForKey(key.c_str(), encrypteData(value));
+    if (device->hasUnsavedChanges()) {
+        eng::log("cpp ##### UserDefaultEnc could not write %s to the device", key.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ inline void addBoardFrames() {
     addFrame("board_coner_in.png", 16, 16);
 }
 
+// A fresh writable folder, so the settings store starts empty.
+inline std::string freshWritableDir() {
+    char tmpl[] = "/tmp/tarvolin-board-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    std::string path = dir ? std::string(dir) + "/" : std::string("/tmp/");
+    eng::FileUtils::getInstance()->setWritablePath(path);
+    eng::UserDefault::resetForTests();
+    UserDefaultEnc::resetForTests();
+    return path;
+}
+
 inline void removeAllFrames() { eng::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
 
 inline std::vector<std::string> playedFiles() {
@@ -62,7 +74,7 @@ protected:
         eng::setRandomSeed(1234);
         removeAllFrames();
         addBoardFrames();
-        UserDefaultEnc::resetForTests();
+        writableDir = freshWritableDir();
         SoundManager::resetForTests();
         eng::AudioEngine::stopAll();
         eng::AudioEngine::clearRecord();
@@ -79,6 +91,7 @@ protected:
     void stepSeconds(double s) { eng::Director::getInstance()->stepSeconds(s); }
     eng::EventDispatcher* input() { return eng::Director::getInstance()->getEventDispatcher(); }
 
+    std::string writableDir;
     eng::RefPtr<eng::Scene> scene;
     eng::RefPtr<eng::Layer> layer;
 };
