@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/base/geometry.h"
+// GameMode: classic (also the tutorial and the online match) or puzzle.
+#include "services/GameManager.h"
 
 // A tile colour; 0 is none. Colour n shows "tile_%d.png" with n - 1.
 using CellColorType = int32_t;
@@ -22,13 +24,6 @@ enum BlockDefaulType : int32_t {
     BLOCK_SQUARE_3 = 10,
 };
 
-#ifndef TARVOLIN_GAME_MODE_DEFINED
-#define TARVOLIN_GAME_MODE_DEFINED
-enum GameMode : int32_t {
-    GAME_MODE_CLASSIC = 0,  // also the tutorial and the online match
-    GAME_MODE_PUZZLE = 1,
-};
-#endif
 
 // Orders grid points (x = column, y = row) by x, then by y.
 struct PointLess {

@@ -1,17 +1,17 @@
-// A process-wide object created on first access. getInstance() builds the one
-// instance, then calls its virtual init(); the instance is never destroyed.
+// Process-wide objects: the first getInstance() creates the one object and then
+// runs its virtual init(); the object is never destroyed. Frame thread only.
 #pragma once
 
 template <class T>
 class Singleton {
 public:
     static T* getInstance() {
-        static T* instance = [] {
-            T* t = new T();
-            t->init();
-            return t;
-        }();
-        return instance;
+        if (!instance_) {
+            // Set before init() so that init() may reach the instance itself.
+            instance_ = new T();
+            instance_->init();
+        }
+        return instance_;
     }
 
     virtual bool init() { return true; }
@@ -19,6 +19,9 @@ public:
 protected:
     Singleton() = default;
     virtual ~Singleton() = default;
+
+private:
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
+    inline static T* instance_ = nullptr;
 };

@@ -19,14 +19,7 @@ int Util::getTextureResType(const std::string& name) {
 bool Util::changeTexture(eng::Sprite* sprite, const std::string& name) {
     if (!sprite || name.empty()) return false;
     if (getTextureResType(name) == 0) {
-#if TARVOLIN_HAS_RENDER
-        eng::Texture2D* tex = eng::TextureCache::getInstance()->addImage(name);
-        if (!tex) return false;
-        sprite->setTexture(tex);
-#else
-        sprite->setFileForStandIn(name);
-#endif
-        return true;
+        return sprite->setTexture(name);
     }
     return sprite->setSpriteFrame(name);
 }
@@ -45,11 +38,7 @@ eng::RefPtr<eng::Sprite> ResourcesUtils::createColorSprite(const eng::Rect& rect
                                                            const eng::Vec2& pos) {
     auto sprite = eng::Sprite::create();
     if (!sprite) return nullptr;
-#if TARVOLIN_HAS_RENDER
     sprite->setTextureRect(rect);
-#else
-    sprite->setContentSize(rect.size);
-#endif
     sprite->setColor(color);
     sprite->setPosition(pos);
     return sprite;

@@ -19,14 +19,10 @@
 namespace testsupport {
 
 inline void addFrame(const std::string& name, float w = 56, float h = 56) {
-#if TARVOLIN_HAS_RENDER
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0xFF);
     auto tex = eng::Texture2D::createWithBGRA(px.data(), px.size(), int(w), int(h));
     auto frame = eng::SpriteFrame::create(tex, eng::Rect(0, 0, w, h), false, eng::Vec2(), eng::Size(w, h));
     eng::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
-#else
-    eng::SpriteFrameCache::getInstance()->addFrameForTests(name, eng::Size(w, h));
-#endif
 }
 
 inline void addBoardFrames() {
@@ -52,6 +48,19 @@ inline std::string freshWritableDir() {
     return path;
 }
 
+// Every sound of the game as a tiny file the recording audio back end
+// accepts, found through the search paths.
+inline void addSoundFiles(const std::string& dir) {
+    std::string folder = dir + "sound/";
+    eng::FileUtils::getInstance()->createDirectory(folder);
+    const char* names[] = {"bgm_title.mp3", "buttonclick.mp3", "gameover.mp3", "highscore.mp3", "tile_place2.mp3",
+                           "tile_pop.mp3", "tile_wind.mp3", "filled_row.mp3", "clam_gift.mp3",
+                           "level_completed_02.mp3", "level_fail.mp3", "blast.mp3", "blast_large.mp3",
+                           "bomb_drop.mp3", "coincollect.mp3"};
+    for (const char* n : names) eng::FileUtils::getInstance()->writeStringToFile("ID3\x03", folder + n);
+    eng::FileUtils::getInstance()->setSearchPaths({dir});
+}
+
 inline void removeAllFrames() { eng::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
 
 inline std::vector<std::string> playedFiles() {
@@ -75,6 +84,8 @@ protected:
         removeAllFrames();
         addBoardFrames();
         writableDir = freshWritableDir();
+        eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
+        addSoundFiles(writableDir);
         SoundManager::resetForTests();
         eng::AudioEngine::stopAll();
         eng::AudioEngine::clearRecord();
