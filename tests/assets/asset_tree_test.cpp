@@ -1,6 +1,9 @@
 // Checks the built asset tree against assets/manifest.txt: every sheet frame,
 // picture file, sound, font, language, particle and animation file the game
 // names is there and in the shape its reader expects.
+#include <cereal/archives/json.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -182,7 +185,88 @@ rapidjson::Document json(const fs::path& p) {
     return d;
 }
 
+// The records the language service reads, in the layout of its files.
+struct MetaLanguageContain {
+    std::string LanguageCode, LanguageFile, PuzzleLanguageFile, DisplayText, DisplayFont;
+    template <class A>
+    void serialize(A& ar, std::uint32_t) {
+        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile), CEREAL_NVP(DisplayText),
+           CEREAL_NVP(DisplayFont));
+    }
+};
+struct MessageContain {
+    std::vector<std::string> ShowMesages;
+    std::string ReplayMessageCode, HurtMessageCode, CryMessageCode, LaughMessageCode, HappyMessageCode;
+    template <class A>
+    void serialize(A& ar) {
+        ar(CEREAL_NVP(ShowMesages), CEREAL_NVP(ReplayMessageCode), CEREAL_NVP(HurtMessageCode),
+           CEREAL_NVP(CryMessageCode), CEREAL_NVP(LaughMessageCode), CEREAL_NVP(HappyMessageCode));
+    }
+};
+struct MetaLanguage {
+    std::vector<MetaLanguageContain> Languages;
+    MessageContain Messages;
+    template <class A>
+    void serialize(A& ar, std::uint32_t) {
+        ar(CEREAL_NVP(Languages), CEREAL_NVP(Messages));
+    }
+};
+struct LanguagePackage {
+    int PackageId = -1;
+    std::string PackageTitle, PackageDescription;
+    template <class A>
+    void serialize(A& ar, std::uint32_t) {
+        ar(CEREAL_NVP(PackageId), CEREAL_NVP(PackageTitle), CEREAL_NVP(PackageDescription));
+    }
+};
+struct LanguagePuzzle {
+    std::string PuzzleTitle;
+    std::vector<LanguagePackage> Packages;
+    template <class A>
+    void serialize(A& ar, std::uint32_t) {
+        ar(CEREAL_NVP(PuzzleTitle), CEREAL_NVP(Packages));
+    }
+};
+
+template <class T>
+bool readWithCereal(const fs::path& p, T& out, std::string& err) {
+    try {
+        std::istringstream in(readFile(p));
+        cereal::JSONInputArchive ar(in);
+        ar(out);  // the first top-level member, whatever its name
+        return true;
+    } catch (const std::exception& e) {
+        err = e.what();
+        return false;
+    }
+}
+
 }  // namespace
+
+CEREAL_CLASS_VERSION(MetaLanguageContain, 1);
+CEREAL_CLASS_VERSION(MetaLanguage, 1);
+CEREAL_CLASS_VERSION(LanguagePackage, 1);
+CEREAL_CLASS_VERSION(LanguagePuzzle, 1);
+
+TEST(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
+    MetaLanguage meta;
+    std::string err;
+    ASSERT_TRUE(readWithCereal(kRoot / "languages" / "lgmeta.json", meta, err)) << err;
+    ASSERT_FALSE(meta.Languages.empty());
+    EXPECT_EQ(meta.Languages[0].LanguageCode, "en");
+    EXPECT_EQ(meta.Languages[0].LanguageFile, "en.json");
+    EXPECT_EQ(meta.Languages[0].PuzzleLanguageFile, "pzen.json");
+    EXPECT_FALSE(meta.Languages[0].DisplayFont.empty());
+    EXPECT_EQ(meta.Messages.ShowMesages.size(), 6u);
+    EXPECT_FALSE(meta.Messages.HappyMessageCode.empty());
+
+    LanguagePuzzle puzzle;
+    ASSERT_TRUE(readWithCereal(kRoot / "languages" / "pzen.json", puzzle, err)) << err;
+    EXPECT_EQ(puzzle.PuzzleTitle, "Level Packs");
+    ASSERT_GE(puzzle.Packages.size(), 6u);
+    EXPECT_EQ(puzzle.Packages[1].PackageId, 1);
+    EXPECT_FALSE(puzzle.Packages[1].PackageDescription.empty());
+}
 
 TEST(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtMost2048) {
     std::vector<std::string> sheets;
