@@ -572,41 +572,52 @@ float ease(float t) { return 1 - (1 - t) * (1 - t); }
 
 void explosionFrame(Svg& s, float size, float t, bool nuclear) {
     const float c = size / 2;
-    const float r = size * 0.48f * ease(std::min(1.0f, t * 1.6f));
-    const float fade = t < 0.55f ? 1.0f : std::max(0.0f, 1 - (t - 0.55f) / 0.45f);
-    // shock ring
-    if (t > 0.1f)
-        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"#FFFFFF\" stroke-opacity=\"%g\" "
+    const float r = size * (nuclear ? 0.30f : 0.32f) * ease(std::min(1.0f, t * 1.7f));
+    const float fade = t < 0.5f ? 1.0f : std::max(0.0f, 1 - (t - 0.5f) / 0.5f);
+    // shock ring, quick and thin
+    if (t > 0.05f && t < 0.6f)
+        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"#FFF6D0\" stroke-opacity=\"%g\" "
                   "stroke-width=\"%g\"/>",
-                  c, c, std::min(size * 0.49f, r * 1.1f), 0.6f * fade * (1 - t), size * 0.02f));
-    // smoke puffs (cooler colours as the blast ages)
-    const Rgb smoke = mix(hex("#FF8A2A"), hex("#4A4060"), std::min(1.0f, t * 1.4f));
-    for (int i = 0; i < 9; ++i) {
-        const float a = i * 40.0f * float(M_PI) / 180 + (nuclear ? 0.3f : 0);
-        const float d = r * 0.62f, pr = r * (0.42f + 0.08f * (i % 3));
-        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" fill-opacity=\"%g\"/>", c + d * std::cos(a),
-                  c + d * std::sin(a) - (nuclear ? t * size * 0.1f : 0), pr, css(smoke).c_str(), 0.85f * fade));
+                  c, c, std::min(size * 0.48f, size * 0.2f + t * size * 0.5f), 0.7f * (1 - t / 0.6f), size * 0.015f));
+    // billowing puffs: hot orange early, sooty violet-grey as the blast cools
+    const Rgb hot = hex("#FF9A2A"), cool = hex("#5A4E78");
+    const Rgb smoke = mix(hot, cool, std::min(1.0f, t * 1.3f));
+    const float rise = nuclear ? t * size * 0.08f : t * size * 0.02f;
+    static const float jit[12] = {0.1f, 0.35f, 0.2f, 0.5f, 0.15f, 0.4f, 0.3f, 0.05f, 0.45f, 0.25f, 0.38f, 0.12f};
+    for (int i = 0; i < 12; ++i) {
+        const float a = (i * 30.0f + jit[i] * 40) * float(M_PI) / 180;
+        const float d = r * (0.45f + 0.5f * jit[(i + 3) % 12]), pr = r * (0.45f + 0.4f * jit[(i + 5) % 12]);
+        const float px = c + d * std::cos(a), py = c + d * std::sin(a) - rise;
+        const std::string g = s.radial(px - pr * 0.3f, py - pr * 0.3f, pr * 1.2f,
+                                       {stop(0, lighten(smoke, 0.35f)), stop(0.7f, smoke), stop(1, darken(smoke, 0.3f))});
+        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" opacity=\"%g\"/>", px, py, pr, g.c_str(),
+                  0.9f * fade));
     }
     // fire core
-    const float core = r * (0.75f - 0.5f * t);
+    const float core = r * (0.8f - 0.6f * t);
     if (core > 1) {
-        const std::string g = s.radial(c, c, core, {stop(0, hex("#FFFFFF")), stop(0.35f, hex("#FFF27A")),
-                                                    stop(0.75f, hex("#FF9A1F")), stop(1, hex("#FF4A1A"), 0)});
-        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" opacity=\"%g\"/>", c, c, core, g.c_str(), fade));
+        const std::string g = s.radial(c, c - rise, core, {stop(0, hex("#FFFFFF")), stop(0.3f, hex("#FFF27A")),
+                                                           stop(0.7f, hex("#FF9A1F")), stop(1, hex("#FF4A1A"), 0)});
+        s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" opacity=\"%g\"/>", c, c - rise, core,
+                  g.c_str(), std::min(1.0f, fade * 1.2f)));
     }
-    // sparks
-    if (t < 0.7f)
+    // flying sparks
+    if (t < 0.75f)
         for (int i = 0; i < 10; ++i) {
-            const float a = (i * 36 + 18) * float(M_PI) / 180, d = r * 1.05f;
+            const float a = (i * 36 + 18 + jit[i] * 20) * float(M_PI) / 180, d = r * (1.0f + 0.3f * jit[i]);
             s.add(fmt("<polygon points=\"%s\" fill=\"#FFF6C0\" opacity=\"%g\"/>",
-                      starPoints(c + d * std::cos(a), c + d * std::sin(a), size * 0.03f, size * 0.01f, 4).c_str(),
-                      1 - t));
+                      starPoints(c + d * std::cos(a), c + d * std::sin(a), size * 0.035f, size * 0.01f, 4).c_str(),
+                      1 - t / 0.75f));
         }
-    if (nuclear && t > 0.3f) {
-        // mushroom stem rising under the cloud
-        const float k = std::min(1.0f, (t - 0.3f) / 0.4f);
-        s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\" fill-opacity=\"%g\"/>",
-                  c - size * 0.07f, c, size * 0.14f, size * 0.45f * k, size * 0.05f, css(smoke).c_str(), 0.8f * fade));
+    if (nuclear && t > 0.25f) {
+        // the stem of the mushroom cloud rising under it
+        const float k = std::min(1.0f, (t - 0.25f) / 0.4f);
+        const std::string g = s.linear(0, 0, 1, 0, {stop(0, darken(smoke, 0.2f)), stop(0.5f, lighten(smoke, 0.2f)),
+                                                     stop(1, darken(smoke, 0.2f))});
+        s.add(fmt("<path d=\"M%g %g Q%g %g %g %g H%g Q%g %g %g %g Z\" fill=\"%s\" opacity=\"%g\"/>",
+                  c - size * 0.06f, c - rise + size * 0.1f, c - size * 0.05f, c + size * 0.3f * k, c - size * 0.14f,
+                  c + size * 0.46f * k, c + size * 0.14f, c + size * 0.05f, c + size * 0.3f * k, c + size * 0.06f,
+                  c - rise + size * 0.1f, g.c_str(), 0.85f * fade));
     }
 }
 
@@ -674,7 +685,7 @@ void defBackground() {
                 if (rnd() % 3 == 0) continue;
                 s.add(fmt("<rect x=\"%d\" y=\"%d\" width=\"44\" height=\"44\" rx=\"9\" fill=\"none\" stroke=\"#FFFFFF\" "
                           "stroke-opacity=\"%.3f\" stroke-width=\"2\"/>",
-                          x + 10, y + 10, 0.025 + (rnd() % 100) / 4000.0));
+                          x + 10, y + 10, 0.018 + (rnd() % 100) / 5500.0));
             }
     });
 }

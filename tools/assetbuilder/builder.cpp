@@ -253,8 +253,8 @@ bool copyTree(const fs::path& from, const fs::path& to, std::string& err) {
 
 // ---- review pictures ---------------------------------------------------------
 
-void cairoText(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y, double size,
-               bool centre = false) {
+void textPath(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y, double size,
+              bool centre) {
     std::vector<art::PathCmd> cmds;
     const float w = font.measure(text, float(size));
     font.layout(text, float(size), float(centre ? x - w / 2 : x), float(y), cmds);
@@ -270,7 +270,27 @@ void cairoText(cairo_t* cr, const art::FontOutline& font, const std::string& tex
         } else
             cairo_close_path(cr);
     }
+}
+
+void cairoText(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y, double size,
+               bool centre = false) {
+    textPath(cr, font, text, x, y, size, centre);
     cairo_fill(cr);
+}
+
+// A label as the game draws it: centred text with an optional outline.
+void label(cairo_t* cr, const art::FontOutline& font, const std::string& text, double cx, double cy, double size,
+           double r, double g, double b, double outline = 0, double orr = 0, double og = 0, double ob = 0) {
+    const double baseline = cy + font.ascent(float(size)) * 0.36;
+    if (outline > 0) {
+        textPath(cr, font, text, cx, baseline, size, true);
+        cairo_set_source_rgb(cr, orr, og, ob);
+        cairo_set_line_width(cr, outline * 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, r, g, b);
+    cairoText(cr, font, text, cx, baseline, size, true);
 }
 
 void drawSprite(cairo_t* cr, const Picture* p, double cx, double cy, double rotDeg = 0, double sx = 1, double sy = 1,
@@ -417,6 +437,70 @@ bool mockScreen(const std::map<std::string, Picture*>& by, const art::FontOutlin
     return ok;
 }
 
+// The main menu and the level-complete popup, laid out as the screens place them
+// (design points, y up, converted to picture rows).
+bool mockMenuAndPopup(const std::map<std::string, Picture*>& by, const art::FontOutline& head,
+                      const art::FontOutline& body, const fs::path& menuOut, const fs::path& popupOut) {
+    auto P = [&](const std::string& n) -> const Picture* {
+        auto it = by.find(n);
+        return it == by.end() ? nullptr : it->second;
+    };
+    const int W = 640, H = 1136;
+    auto Y = [&](double y) { return H - y; };
+    auto button = [&](cairo_t* cr, const char* bg, const char* ic, double x, double y, double k, double ik) {
+        drawSprite(cr, P(bg), x, Y(y), 0, k, k);
+        if (ic) drawSprite(cr, P(ic), x, Y(y), 0, k * ik, k * ik);
+    };
+    bool ok = true;
+    {
+        cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        cairo_t* cr = cairo_create(surf);
+        drawSprite(cr, P("background.jpg"), W / 2.0, H / 2.0);
+        if (const Picture* o = P("bg_overlay.png")) drawSprite(cr, o, W / 2.0, Y(o->h / 8.0));
+        drawSprite(cr, P("title_txt_tarvolin.png"), 320, Y(1058));
+        drawSprite(cr, P("title_txt_classic.png"), 270, Y(973), 0, 0.7, 0.7);
+        drawSprite(cr, P("title_txt_number.png"), 520, Y(973));
+        drawSprite(cr, P("mask_layer2.png"), 320, Y(798), 0, 1, 0.5);
+        drawSprite(cr, P("icon_cup.png"), 320, Y(798), 0, 0.6, 0.6);
+        label(cr, body, "Best Score", 190, Y(818), 24, 1, 1, 1, 2, 0, 227 / 255.0, 1);
+        label(cr, head, "3120", 190, Y(768), 48, 1, 1, 1, 2, 0, 227 / 255.0, 1);
+        label(cr, body, "Online Wins", 450, Y(818), 24, 1, 1, 1, 2, 0, 227 / 255.0, 1);
+        label(cr, head, "17", 450, Y(768), 48, 1, 1, 1, 2, 0, 227 / 255.0, 1);
+        button(cr, "btn_empty_v6.png", "ic_classic_mode.png", 320, 568, 1, 1);
+        button(cr, "btn_empty_v5.png", "ic_puzzle_mode.png", 220, 403, 1, 1);
+        button(cr, "btn_empty_v5.png", "ic_online_mode.png", 420, 403, 1, 1);
+        label(cr, body, "Puzzle", 220, Y(318), 30, 0, 173 / 255.0, 1);
+        label(cr, body, "Online", 420, Y(318), 30, 0, 173 / 255.0, 1);
+        const char* icons[5] = {"ic_setting.png", "ic_leaderboard.png", "ic_rate.png", "ic_share.png", "ic_shop.png"};
+        for (int i = 0; i < 5; ++i) button(cr, "btn_empty_v1.png", icons[i], 80 + 120 * i, 188, 1, 1);
+        cairo_destroy(cr);
+        ok &= cairo_surface_write_to_png(surf, menuOut.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surf);
+    }
+    {
+        cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        cairo_t* cr = cairo_create(surf);
+        drawSprite(cr, P("background.jpg"), W / 2.0, H / 2.0);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
+        cairo_paint(cr);
+        const Picture* box = P("box_popup.png");
+        const double bx = W / 2.0, by = H / 2.0 + 60, k = box ? 580.0 / box->w : 1;
+        drawSprite(cr, box, bx, Y(by), 0, k, k);
+        label(cr, body, "Level Complete!", bx, Y(by + 220), 56, 1, 1, 1, 4, 0, 173 / 255.0, 1);
+        drawSprite(cr, P("mask_layer2.png"), bx, Y(by + 40));
+        drawSprite(cr, P("eff_sparter.png"), bx, Y(by + 100), 15, 0.9, 0.9, 0.8);
+        drawSprite(cr, P("ic_puzzle_star.png"), bx, Y(by + 100), 0, 0.7, 0.7);
+        button(cr, "btn_empty_v4.png", "ic_next.png", bx, by - 40, 1, 0.8);
+        button(cr, "btn_empty_v1.png", "ic_home.png", bx, by - 180, 1, 1);
+        button(cr, "btn_empty_v1.png", "ic_replay.png", bx - 150, by - 180, 1, 1);
+        button(cr, "btn_empty_v1.png", "ic_share.png", bx + 150, by - 180, 1, 1);
+        cairo_destroy(cr);
+        ok &= cairo_surface_write_to_png(surf, popupOut.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surf);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -529,6 +613,9 @@ int main(int argc, char** argv) {
             return fail("cannot write the contact sheet of " + name);
     if (!mockScreen(byName, headFont.ok() ? headFont : labelFont, review / "mock_screen.png"))
         return fail("cannot write the mock screen");
+    if (!mockMenuAndPopup(byName, headFont.ok() ? headFont : labelFont, labelFont, review / "mock_menu.png",
+                          review / "mock_popup.png"))
+        return fail("cannot write the mock menu");
 
     std::printf("assetbuilder: %zu pictures, texture memory %.2f MiB (%lld bytes)\n", pics.size(),
                 textureBytes / (1024.0 * 1024.0), textureBytes);
