@@ -68,9 +68,9 @@ void block(Svg& s, float x, float y, float size, int colour, bool withMark = tru
     if (!withMark) return;
     const float cx = x + size / 2, cy = y + size * 0.47f, r = size * 0.2f;
     // engraved mark: light lip below a dark recess, readable on every colour
-    s.add(fmt("<g transform=\"translate(0 %g)\" opacity=\"0.45\">", size * 0.03f) +
+    s.add(fmt("<g transform=\"translate(0 %g)\" opacity=\"0.55\">", size * 0.035f) +
           markShape(kTiles[colour].mark, cx, cy, r, "#ffffff") + "</g>");
-    s.add("<g opacity=\"0.38\">" + markShape(kTiles[colour].mark, cx, cy, r, "#1a1030") + "</g>\n");
+    s.add("<g opacity=\"0.5\">" + markShape(kTiles[colour].mark, cx, cy, r, "#1a1030") + "</g>\n");
 }
 
 std::map<std::string, std::function<void(Svg&)>> gArt;
