@@ -156,21 +156,15 @@ struct Sheet {
 };
 
 bool packSheet(Sheet& sh) {
-    static const int sizes[] = {64, 128, 256, 512, 1024, 2048};
-    std::vector<std::pair<int, int>> dims;
-    for (int w : sizes)
-        for (int h : sizes) dims.push_back({w, h});
-    std::sort(dims.begin(), dims.end(), [](auto a, auto b) {
-        const long aa = long(a.first) * a.second, bb = long(b.first) * b.second;
-        return aa != bb ? aa < bb : a.first > b.first;
-    });
-    long need = 0;
-    for (Picture* p : sh.frames) need += long(p->w + kPad) * (p->h + kPad);
-    for (auto [w, h] : dims) {
-        if (long(w) * h < need) continue;
+    // Try every width in steps of 64 with the full height, keep the placement
+    // whose used height (rounded up to 64) gives the smallest sheet. The
+    // renderer takes textures of any size, so sheets need not be powers of two.
+    long best = -1;
+    std::vector<std::pair<int, int>> bestPos;
+    for (int w = 64; w <= kMaxSheet; w += 64) {
         std::vector<stbrp_node> nodes(w);
         stbrp_context ctx;
-        stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+        stbrp_init_target(&ctx, w, kMaxSheet, nodes.data(), int(nodes.size()));
         std::vector<stbrp_rect> rects(sh.frames.size());
         for (size_t i = 0; i < sh.frames.size(); ++i) {
             rects[i].id = int(i);
@@ -178,15 +172,22 @@ bool packSheet(Sheet& sh) {
             rects[i].h = sh.frames[i]->h + kPad;
         }
         if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) continue;
-        for (const stbrp_rect& r : rects) {
-            sh.frames[r.id]->x = r.x + kPad / 2;
-            sh.frames[r.id]->y = r.y + kPad / 2;
-        }
+        int used = 0;
+        for (const stbrp_rect& r : rects) used = std::max(used, r.y + r.h);
+        const int h = (used + 63) / 64 * 64;
+        if (best >= 0 && long(w) * h >= best) continue;
+        best = long(w) * h;
         sh.w = w;
         sh.h = h;
-        return true;
+        bestPos.assign(rects.size(), {0, 0});
+        for (const stbrp_rect& r : rects) bestPos[r.id] = {r.x + kPad / 2, r.y + kPad / 2};
     }
-    return false;
+    if (best < 0) return false;
+    for (size_t i = 0; i < sh.frames.size(); ++i) {
+        sh.frames[i]->x = bestPos[i].first;
+        sh.frames[i]->y = bestPos[i].second;
+    }
+    return true;
 }
 
 std::vector<unsigned char> composeSheet(const Sheet& sh) {
