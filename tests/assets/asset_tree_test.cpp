@@ -248,7 +248,16 @@ CEREAL_CLASS_VERSION(MetaLanguage, 1);
 CEREAL_CLASS_VERSION(LanguagePackage, 1);
 CEREAL_CLASS_VERSION(LanguagePuzzle, 1);
 
-TEST(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
+// Builds configured without the asset step (TARVOLIN_BUILD_ASSETS=OFF) have no
+// tree to check; with the step on, the tree is part of `all`.
+class AssetTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(kRoot / "packer_plists")) GTEST_SKIP() << "no built asset tree at " << kRoot;
+    }
+};
+
+TEST_F(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
     MetaLanguage meta;
     std::string err;
     ASSERT_TRUE(readWithCereal(kRoot / "languages" / "lgmeta.json", meta, err)) << err;
@@ -268,7 +277,7 @@ TEST(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
     EXPECT_FALSE(puzzle.Packages[1].PackageDescription.empty());
 }
 
-TEST(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtMost2048) {
+TEST_F(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtMost2048) {
     std::vector<std::string> sheets;
     for (const auto& row : readTable(kSource / "manifest.txt"))
         if (row[0] == "sheet") sheets.push_back(row[1]);
@@ -288,7 +297,7 @@ TEST(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtM
     }
 }
 
-TEST(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPaths) {
+TEST_F(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPaths) {
     int pictures = 0;
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "picture") continue;
@@ -326,7 +335,7 @@ TEST(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPa
     EXPECT_GT(pictures, 100);
 }
 
-TEST(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
+TEST_F(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
     const SheetInfo& info = sheet("tarvolin_0");
     for (int c = 0; c < 8; ++c) EXPECT_TRUE(info.frames.count("tile_" + std::to_string(c) + ".png")) << c;
     // the board scales its frame strips by 56 / strip height and places plates 56 apart
@@ -335,7 +344,7 @@ TEST(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
     EXPECT_EQ(intOf(info.frames.at("tile_board.png"), "h"), 56);
 }
 
-TEST(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStayShort) {
+TEST_F(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStayShort) {
     const std::set<std::string> fanfares = {"sound/highscore.mp3", "sound/level_completed_02.mp3"};
     int sounds = 0;
     for (const auto& row : readTable(kSource / "manifest.txt")) {
@@ -355,7 +364,7 @@ TEST(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStaySh
     EXPECT_EQ(sounds, 15);
 }
 
-TEST(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFormat) {
+TEST_F(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFormat) {
     const rapidjson::Document en = json(kRoot / "languages" / "en.json");
     ASSERT_TRUE(en.IsObject());
     int keys = 0;
@@ -379,7 +388,7 @@ TEST(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAForma
     EXPECT_EQ(keys, int(en.MemberCount())) << "ui_keys.txt and en.json list the same keys";
 }
 
-TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts) {
+TEST_F(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts) {
     const rapidjson::Document meta = json(kRoot / "languages" / "lgmeta.json");
     const rapidjson::Document en = json(kRoot / "languages" / "en.json");
     ASSERT_TRUE(meta.IsObject() && meta.MemberCount() >= 1);
@@ -417,7 +426,7 @@ TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts)
     EXPECT_FALSE(resolve("arial.ttf").empty());
 }
 
-TEST(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
+TEST_F(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
     const rapidjson::Document pz = json(kRoot / "languages" / "pzen.json");
     ASSERT_TRUE(pz.IsObject() && pz.MemberCount() >= 1);
     const auto& top = pz.MemberBegin()->value;
@@ -435,7 +444,7 @@ TEST(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
     }
 }
 
-TEST(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
+TEST_F(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "animation") continue;
         SCOPED_TRACE(row[1]);
@@ -466,7 +475,7 @@ TEST(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
     }
 }
 
-TEST(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
+TEST_F(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
     const std::vector<std::string> keys = {
         "maxParticles", "duration", "emitterType", "angle", "angleVariance", "speed", "speedVariance",
         "particleLifespan", "particleLifespanVariance", "startParticleSize", "startParticleSizeVariance",
@@ -493,7 +502,7 @@ TEST(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
     }
 }
 
-TEST(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
+TEST_F(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "file") continue;
         SCOPED_TRACE(row[1]);
