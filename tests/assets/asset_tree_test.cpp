@@ -122,7 +122,8 @@ bool pngSize(const fs::path& p, int& w, int& h) {
     const std::string d = readFile(p);
     if (d.size() < 24 || d.compare(1, 3, "PNG") != 0) return false;
     auto be = [&](size_t o) {
-        return int((uint8_t(d[o]) << 24) | (uint8_t(d[o + 1]) << 16) | (uint8_t(d[o + 2]) << 8) | uint8_t(d[o + 3]));
+        return int((uint8_t(d[o]) << 24) | (uint8_t(d[o + 1]) << 16) | (uint8_t(d[o + 2]) << 8) |
+                   uint8_t(d[o + 3]));
     };
     w = be(16);
     h = be(20);
@@ -190,8 +191,8 @@ struct MetaLanguageContain {
     std::string LanguageCode, LanguageFile, PuzzleLanguageFile, DisplayText, DisplayFont;
     template <class A>
     void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile), CEREAL_NVP(DisplayText),
-           CEREAL_NVP(DisplayFont));
+        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile),
+           CEREAL_NVP(DisplayText), CEREAL_NVP(DisplayFont));
     }
 };
 struct MessageContain {
@@ -281,8 +282,8 @@ TEST_F(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfA
     std::vector<std::string> sheets;
     for (const auto& row : readTable(kSource / "manifest.txt"))
         if (row[0] == "sheet") sheets.push_back(row[1]);
-    EXPECT_EQ(sheets, (std::vector<std::string>{"tarvolin_0", "tarvolin_1", "block_classic_new_0", "block_classic_new_1",
-                                                "block_classic_new_2", "update_new"}));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"tarvolin_0", "tarvolin_1", "block_classic_new_0",
+                                                "block_classic_new_1", "block_classic_new_2", "update_new"}));
     for (const std::string& s : sheets) {
         SCOPED_TRACE(s);
         const SheetInfo& info = sheet(s);
@@ -401,7 +402,8 @@ TEST_F(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveText
     ASSERT_TRUE(langs[0].HasMember("cereal_class_version") && langs[0]["cereal_class_version"].IsUint());
     bool english = false;
     for (const auto& l : langs.GetArray()) {
-        for (const char* m : {"LanguageCode", "LanguageFile", "PuzzleLanguageFile", "DisplayText", "DisplayFont"})
+        for (const char* m :
+             {"LanguageCode", "LanguageFile", "PuzzleLanguageFile", "DisplayText", "DisplayFont"})
             ASSERT_TRUE(l.HasMember(m) && l[m].IsString()) << m;
         english |= std::string(l["LanguageCode"].GetString()) == "en";
         EXPECT_FALSE(resolve(l["LanguageFile"].GetString()).empty());
@@ -415,7 +417,8 @@ TEST_F(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveText
     EXPECT_GE(msg["ShowMesages"].Size(), 6u) << "the chat panel offers six messages";
     std::vector<std::string> keys;
     for (const auto& k : msg["ShowMesages"].GetArray()) keys.push_back(k.GetString());
-    for (const char* m : {"ReplayMessageCode", "HurtMessageCode", "CryMessageCode", "LaughMessageCode", "HappyMessageCode"}) {
+    for (const char* m :
+         {"ReplayMessageCode", "HurtMessageCode", "CryMessageCode", "LaughMessageCode", "HappyMessageCode"}) {
         ASSERT_TRUE(msg.HasMember(m) && msg[m].IsString()) << m;
         keys.push_back(msg[m].GetString());
     }
@@ -476,18 +479,57 @@ TEST_F(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
 }
 
 TEST_F(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
-    const std::vector<std::string> keys = {
-        "maxParticles", "duration", "emitterType", "angle", "angleVariance", "speed", "speedVariance",
-        "particleLifespan", "particleLifespanVariance", "startParticleSize", "startParticleSizeVariance",
-        "finishParticleSize", "finishParticleSizeVariance", "startColorRed", "startColorGreen", "startColorBlue",
-        "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-        "startColorVarianceAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
-        "finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-        "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey", "gravityx",
-        "gravityy", "radialAcceleration", "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance",
-        "maxRadius", "maxRadiusVariance", "minRadius", "rotatePerSecond", "rotatePerSecondVariance", "rotationStart",
-        "rotationStartVariance", "rotationEnd", "rotationEndVariance", "blendFuncSource", "blendFuncDestination",
-        "textureFileName"};
+    const std::vector<std::string> keys = {"maxParticles",
+                                           "duration",
+                                           "emitterType",
+                                           "angle",
+                                           "angleVariance",
+                                           "speed",
+                                           "speedVariance",
+                                           "particleLifespan",
+                                           "particleLifespanVariance",
+                                           "startParticleSize",
+                                           "startParticleSizeVariance",
+                                           "finishParticleSize",
+                                           "finishParticleSizeVariance",
+                                           "startColorRed",
+                                           "startColorGreen",
+                                           "startColorBlue",
+                                           "startColorAlpha",
+                                           "startColorVarianceRed",
+                                           "startColorVarianceGreen",
+                                           "startColorVarianceBlue",
+                                           "startColorVarianceAlpha",
+                                           "finishColorRed",
+                                           "finishColorGreen",
+                                           "finishColorBlue",
+                                           "finishColorAlpha",
+                                           "finishColorVarianceRed",
+                                           "finishColorVarianceGreen",
+                                           "finishColorVarianceBlue",
+                                           "finishColorVarianceAlpha",
+                                           "sourcePositionx",
+                                           "sourcePositiony",
+                                           "sourcePositionVariancex",
+                                           "sourcePositionVariancey",
+                                           "gravityx",
+                                           "gravityy",
+                                           "radialAcceleration",
+                                           "radialAccelVariance",
+                                           "tangentialAcceleration",
+                                           "tangentialAccelVariance",
+                                           "maxRadius",
+                                           "maxRadiusVariance",
+                                           "minRadius",
+                                           "rotatePerSecond",
+                                           "rotatePerSecondVariance",
+                                           "rotationStart",
+                                           "rotationStartVariance",
+                                           "rotationEnd",
+                                           "rotationEndVariance",
+                                           "blendFuncSource",
+                                           "blendFuncDestination",
+                                           "textureFileName"};
     for (const char* name : {"ptx/ptx_star_completed.plist", "ptx/ptx_congrats.plist"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(resolve(name), kRoot / name);
@@ -511,7 +553,8 @@ TEST_F(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
         const std::string data = readFile(p);
         EXPECT_GT(data.size(), 100u);
         if (p.extension() == ".ttf") {
-            EXPECT_TRUE(data.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || data.compare(0, 4, "true") == 0);
+            EXPECT_TRUE(data.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 ||
+                        data.compare(0, 4, "true") == 0);
         }
     }
     EXPECT_EQ(resolve("fonts/headline.ttf"), kRoot / "fonts" / "headline.ttf");
