@@ -20,6 +20,14 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/touch.h"
 
+// ---- files, store and audio (platform) ----
+#include "engine/base/value.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/sax_parser.h"
+#include "engine/platform/text_input.h"
+#include "engine/platform/user_default.h"
+
 // ---- rendering ----
 #include "engine/render/animation.h"
 #include "engine/render/bmfont.h"
