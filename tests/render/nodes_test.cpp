@@ -159,7 +159,7 @@ TEST_F(NodesTest, ParticleFilesThatCannotBeReadGiveNoSystemAndMissingTexturesADo
 }
 
 TEST_F(NodesTest, ARenderTextureHoldsWhatWasDrawnIntoItAndSavesIt) {
-    setenv("TARVOLIN_WRITABLE_DIR", scratchDir().c_str(), 1);
+    FileUtils::getInstance()->setWritablePath(scratchDir());
     auto rt = RenderTexture::create(100, 50);
     ASSERT_TRUE(rt);
     EXPECT_FALSE(RenderTexture::create(0, 10));
@@ -194,7 +194,7 @@ TEST_F(NodesTest, ARenderTextureHoldsWhatWasDrawnIntoItAndSavesIt) {
 }
 
 TEST_F(NodesTest, ScreenCaptureWritesThePictureOnTheNextFrame) {
-    setenv("TARVOLIN_WRITABLE_DIR", scratchDir().c_str(), 1);
+    FileUtils::getInstance()->setWritablePath(scratchDir());
     auto l = LayerColor::create(kRed, 100, 100);
     scene->addChild(l);
     bool called = false, ok = false;
