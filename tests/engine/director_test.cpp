@@ -1,6 +1,7 @@
 // The director: visible area under the fixed-height policy, the virtual
 // clock, and scene replacement through the 0.5 s fade (order of construction,
 // enter and exit, input during the fade, destruction of the old scene).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,20 @@ TEST_F(DirectorTest, SceneWhoseInitFailsChangesNothing) {
     g_log.clear();
     tap();
     EXPECT_EQ(g_log, std::vector<std::string>{"A touch"});
+}
+
+TEST_F(DirectorTest, SameSceneAskedForTwiceIsShownOnce) {
+    director->runWithScene(RecordingScene::create("A"));
+    auto b = RecordingScene::create("B");
+    director->replaceScene(b);
+    director->replaceScene(b);
+    step(60);
+    EXPECT_EQ(director->getRunningScene(), b.get());
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "B enter"), 1);
+    g_log.clear();
+    tap();
+    EXPECT_EQ(g_log, std::vector<std::string>{"B touch"});
 }
 
 TEST_F(DirectorTest, ReplacedSceneHeldElsewhereSurvivesButIsCleanedUp) {
