@@ -22,7 +22,9 @@ public:
         if (!s->init()) return nullptr;
         return s;
     }
-    explicit RecordingScene(std::string name) : name_(std::move(name)) { g_log.push_back(name_ + " constructed"); }
+    explicit RecordingScene(std::string name) : name_(std::move(name)) {
+        g_log.push_back(name_ + " constructed");
+    }
     ~RecordingScene() override { g_log.push_back(name_ + " destroyed"); }
     bool init() override {
         if (!initOk_ || !Scene::init()) return false;
@@ -152,7 +154,8 @@ TEST_F(DirectorTest, TouchesAndKeysAreIgnoredDuringTheFadeAndGoToTheNewSceneAfte
     director->runWithScene(RecordingScene::create("A"));
     tap();
     backKey();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"A constructed", "A init", "A enter", "A shown", "A touch", "A key"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A constructed", "A init", "A enter", "A shown", "A touch",
+                                               "A key"}));
     director->replaceScene(RecordingScene::create("B"));
     g_log.clear();
     tap();  // asked for, not yet started: the old scene is already on its way out

@@ -167,8 +167,8 @@ TEST_F(NodeEventsTest, ChildrenDrawByZOrderThenInsertionOrderAroundTheirParent) 
     parent->addChild(Probe::create("c0"), 0);
     parent->addChild(Probe::create("d-1"), -1);
     parent->addChild(Probe::create("e2"), 2);
-    EXPECT_EQ(draws(), (std::vector<std::string>{"b-1 draw", "d-1 draw", "P draw", "a0 draw", "c0 draw",
-                                                 "e2 draw"}));
+    EXPECT_EQ(draws(),
+              (std::vector<std::string>{"b-1 draw", "d-1 draw", "P draw", "a0 draw", "c0 draw", "e2 draw"}));
 }
 
 TEST_F(NodeEventsTest, ChangingZOrderMovesTheNodeInFrontOfItsNewEquals) {
