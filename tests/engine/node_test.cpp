@@ -293,11 +293,15 @@ TEST_F(NodeTest, ComponentsAreFoundByNameAndToldOfEnterExitAndRemoval) {
     scene->addChild(node);
     step(3);
     EXPECT_EQ(comp->updates, 3);
+    node->removeFromParent();  // with cleanup
+    scene->addChild(node);
+    step(2);
+    EXPECT_EQ(comp->updates, 5) << "still updated after being added again";
     node->removeFromParentAndCleanup(false);
     EXPECT_TRUE(node->removeComponent("recorder"));
     EXPECT_FALSE(node->removeComponent("recorder"));
     EXPECT_EQ(comp->getOwner(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"add", "enter", "exit", "remove"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "enter", "exit", "enter", "exit", "remove"}));
 }
 
 }  // namespace
