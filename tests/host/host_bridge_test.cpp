@@ -431,8 +431,8 @@ TEST_F(HostBridgeTest, AValidPictureIsStoredAsBgraAndThisPlayersPostsUpdateInfo)
     ASSERT_TRUE(pvp->thisImage);
     EXPECT_EQ(pvp->thisImage->getPixelsWide(), 2);
     EXPECT_EQ(pvp->thisImage->getPixelsHigh(), 3);
-    std::vector<uint8_t> first(pvp->thisImage->getData().begin(), pvp->thisImage->getData().begin() + 4);
-    EXPECT_EQ(first, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+    eng::Color4B first = pvp->thisImage->getPixel(0, 0);
+    EXPECT_EQ((std::vector<int>{first.r, first.g, first.b, first.a}), (std::vector<int>{0x11, 0x22, 0x33, 0xFF}));
     EXPECT_EQ(updateInfoPosts, 1);
 
     std::vector<int32_t> peer(4, 1);

@@ -408,8 +408,8 @@ TEST_F(JniBridgeTest, PlayerNamesAndPicturesAreStoredAndThisPlayersPostUpdateInf
     ASSERT_TRUE(pvp->thisImage);
     EXPECT_EQ(pvp->thisImage->getPixelsWide(), 2);
     EXPECT_EQ(pvp->thisImage->getPixelsHigh(), 3);
-    const auto& bytes = pvp->thisImage->getData();
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+    eng::Color4B first = pvp->thisImage->getPixel(1, 2);
+    EXPECT_EQ((std::vector<int>{first.r, first.g, first.b, first.a}), (std::vector<int>{0x11, 0x22, 0x33, 0xFF}));
     EXPECT_EQ(updateInfoPosts, 1);
 }
 
