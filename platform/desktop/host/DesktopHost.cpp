@@ -29,8 +29,12 @@ const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
 
-std::string textArg(const std::vector<HostArg>& a, size_t k) { return k < a.size() ? a[k].text : std::string(); }
-long long longArg(const std::vector<HostArg>& a, size_t k) { return k < a.size() ? a[k].i : 0; }
+std::string textArg(const std::vector<HostArg>& a, size_t k) {
+    return k < a.size() ? a[k].text : std::string();
+}
+long long longArg(const std::vector<HostArg>& a, size_t k) {
+    return k < a.size() ? a[k].i : 0;
+}
 
 // A name safe as one path component: letters, digits, '.', '-', '_' only.
 std::string fileNameOf(const std::string& name) {
@@ -95,7 +99,8 @@ std::vector<int32_t> avatarOf(const std::string& name, int side) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             float dx = x - c, dy = y - c;
-            px[static_cast<size_t>(y) * side + x] = static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
+            px[static_cast<size_t>(y) * side + x] =
+                static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
         }
     return px;
 }
@@ -110,7 +115,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     }
     if (!options_.openLink) options_.openLink = openWebLink;
     rapidjson::Document profile;
-    if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") && profile["signedIn"].IsBool())
+    if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") &&
+        profile["signedIn"].IsBool())
         signedIn_ = profile["signedIn"].GetBool();
     registerNativeUtils();
     registerAdmob();
@@ -130,12 +136,15 @@ DesktopHost* DesktopHost::install() {
 }
 
 std::string DesktopHost::dataDir() const {
-    std::string dir = options_.dataDir.empty() ? eng::FileUtils::getInstance()->getWritablePath() : options_.dataDir;
+    std::string dir =
+        options_.dataDir.empty() ? eng::FileUtils::getInstance()->getWritablePath() : options_.dataDir;
     if (dir.empty() || dir.back() != '/') dir.push_back('/');
     return dir;
 }
 
-std::string DesktopHost::cloudFolder() const { return dataDir() + "cloud/" + fileNameOf(playerName_) + "/"; }
+std::string DesktopHost::cloudFolder() const {
+    return dataDir() + "cloud/" + fileNameOf(playerName_) + "/";
+}
 
 bool DesktopHost::isSignedIn() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -175,9 +184,10 @@ void DesktopHost::registerNativeUtils() {
     add(kNativeUtils, "unlockAchievement", "(Ljava/lang/String;)V", [](const std::vector<HostArg>& a, auto&) {
         eng::log("cpp DesktopHost unlockAchievement %s", textArg(a, 0).c_str());
     });
-    add(kNativeUtils, "incrementAchievement", "(Ljava/lang/String;I)V", [](const std::vector<HostArg>& a, auto&) {
-        eng::log("cpp DesktopHost incrementAchievement %s %lld", textArg(a, 0).c_str(), longArg(a, 1));
-    });
+    add(kNativeUtils, "incrementAchievement", "(Ljava/lang/String;I)V",
+        [](const std::vector<HostArg>& a, auto&) {
+            eng::log("cpp DesktopHost incrementAchievement %s %lld", textArg(a, 0).c_str(), longArg(a, 1));
+        });
     add(kNativeUtils, "showAchievements", "()V",
         [](auto&, auto&) { eng::log("cpp DesktopHost showAchievements: none on this desktop"); });
     auto showBoard = [this](const std::string& id) {
@@ -199,7 +209,8 @@ void DesktopHost::registerNativeUtils() {
         });
     add(kNativeUtils, "inCloudLoad", "(Ljava/lang/String;)V", [this](const std::vector<HostArg>& a, auto&) {
         std::string name = textArg(a, 0);
-        thread_->post([this, name] { HostCallbacks::nativeLoadSavedGame(loadCloud(name)); }, options_.answerDelay);
+        thread_->post([this, name] { HostCallbacks::nativeLoadSavedGame(loadCloud(name)); },
+                      options_.answerDelay);
     });
     add(kNativeUtils, "rateApp", "()V", [this](auto&, auto&) {
         std::string link = HostSettings::kStoreLink;
@@ -224,7 +235,8 @@ void DesktopHost::registerNativeUtils() {
     add(kNativeUtils, "shareGame", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
         [this](const std::vector<HostArg>& a, auto&) {
             std::string title = textArg(a, 0), message = textArg(a, 1), image = textArg(a, 2);
-            thread_->post([this, title, message, image] { writeShare("game", title, message, "image", image); });
+            thread_->post(
+                [this, title, message, image] { writeShare("game", title, message, "image", image); });
         });
     add(kNativeUtils, "shareDialog", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
         [this](const std::vector<HostArg>& a, auto&) {
@@ -277,7 +289,8 @@ void DesktopHost::submitScore(const std::string& id, long long score) {
         entry->value.SetInt64(score);
     } else {
         if (entry != board.MemberEnd()) board.RemoveMember(entry);
-        board.AddMember(rapidjson::Value(playerName_.c_str(), alloc), rapidjson::Value(int64_t{score}), alloc);
+        board.AddMember(rapidjson::Value(playerName_.c_str(), alloc), rapidjson::Value(int64_t{score}),
+                        alloc);
     }
     auto* fu = eng::FileUtils::getInstance();
     fu->createDirectory(dataDir() + "host");
@@ -326,7 +339,8 @@ void DesktopHost::track(const std::vector<HostArg>& a) {
     doc.SetObject();
     auto& alloc = doc.GetAllocator();
     auto text = [&](const char* key, const std::string& v) {
-        doc.AddMember(rapidjson::StringRef(key), rapidjson::Value(v.c_str(), static_cast<rapidjson::SizeType>(v.size()), alloc), alloc);
+        doc.AddMember(rapidjson::StringRef(key),
+                      rapidjson::Value(v.c_str(), static_cast<rapidjson::SizeType>(v.size()), alloc), alloc);
     };
     text("time", utcNow("%Y-%m-%dT%H:%M:%SZ"));
     text("screen", textArg(a, 0));
@@ -345,8 +359,9 @@ void DesktopHost::track(const std::vector<HostArg>& a) {
     if (fd >= 0) ::close(fd);
 }
 
-std::string DesktopHost::writeShare(const std::string& kind, const std::string& title, const std::string& message,
-                                    const std::string& extraKey, const std::string& extra) {
+std::string DesktopHost::writeShare(const std::string& kind, const std::string& title,
+                                    const std::string& message, const std::string& extraKey,
+                                    const std::string& extra) {
     rapidjson::Document doc;
     doc.SetObject();
     auto& alloc = doc.GetAllocator();
@@ -437,7 +452,8 @@ void DesktopHost::registerAdmob() {
 
 void DesktopHost::registerRooms() {
     auto none = [](const char* what) {
-        return [what](auto&, auto&) { eng::log("cpp DesktopHost %s: no online rooms on this desktop", what); };
+        return
+            [what](auto&, auto&) { eng::log("cpp DesktopHost %s: no online rooms on this desktop", what); };
     };
     add(kRooms, "MultiStartGame", "()V", none("MultiStartGame"));
     add(kRooms, "MultiInvitePlayers", "()V", none("MultiInvitePlayers"));
