@@ -17,6 +17,7 @@
 #include "online/PvpManager.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/host/UrlOpener.h"
+#include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/AdmobHelper.h"
 #include "services/host/HostCalls.h"
 #include "services/host/MultiPlayerHelpers.h"
@@ -181,6 +182,19 @@ TEST_F(DesktopHostTest, ASimulatedRewardedVideoPaysThroughTheListener) {
               (std::vector<std::string>{"loaded", "opened", "started", "rewarded", "closed"}));
     EXPECT_EQ(listener.coins, 30);
     for (auto id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(DesktopHostTest, TheVideoCoversTheRunningSceneUntilItCloses) {
+    auto scene = eng::Scene::create();
+    eng::Director::getInstance()->runWithScene(scene);
+    auto* admob = AdmobHelper::getInstance();
+    admob->loadRewardAd("unit");
+    settle();
+    admob->showRewardAd();
+    EXPECT_NE(scene->getChildByName(desktop_host::VideoOverlay::kName), nullptr);
+    settle();
+    EXPECT_EQ(listener.events.back(), "closed");
+    EXPECT_EQ(scene->getChildByName(desktop_host::VideoOverlay::kName), nullptr);
 }
 
 TEST_F(DesktopHostTest, TheDefaultAdListenerShowsALoadedVideoAtOnce) {

@@ -15,11 +15,18 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
 #include "platform/desktop/host/UrlOpener.h"
+#include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/HostCallbacks.h"
 #include "services/host/HostSettings.h"
 
 namespace desktop_host {
+
+struct DesktopHost::FrameSide {
+    eng::RefPtr<VideoOverlay> overlay;
+};
 
 namespace {
 
@@ -118,6 +125,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") &&
         profile["signedIn"].IsBool())
         signedIn_ = profile["signedIn"].GetBool();
+    frame_ = std::make_shared<FrameSide>();
     registerNativeUtils();
     registerAdmob();
     registerRooms();
@@ -428,20 +436,41 @@ void DesktopHost::registerAdmob() {
         }
         auto step = options_.videoStepDelay;
         auto length = options_.videoLength;
+        int seconds =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(length + 999ms).count());
+        // The call comes on the frame thread: the overlay goes up at once.
+        if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
+            if (frame_->overlay) frame_->overlay->removeFromParent();
+            frame_->overlay = VideoOverlay::create(seconds);
+            if (frame_->overlay) scene->addChild(frame_->overlay, 10000);
+        }
+        std::weak_ptr<FrameSide> frame = frame_;
         thread_->post(HostCallbacks::nativeRewardedVideoAdOpened, step);
         thread_->post(HostCallbacks::nativeRewardedVideoStarted, 2 * step);
-        for (auto left = length - 1000ms; left > 0ms; left -= 1000ms) {
-            long long seconds = std::chrono::duration_cast<std::chrono::seconds>(left + 999ms).count();
-            thread_->post([seconds] { eng::log("cpp DesktopHost rewarded video: %lld s left", seconds); },
-                          2 * step + length - left);
+        for (int left = seconds - 1; left > 0; --left) {
+            thread_->post(
+                [frame, left] {
+                    eng::log("cpp DesktopHost rewarded video: %d s left", left);
+                    eng::Director::getInstance()->runOnFrameThread([frame, left] {
+                        if (auto f = frame.lock())
+                            if (f->overlay) f->overlay->setSecondsLeft(left);
+                    });
+                },
+                2 * step + std::chrono::milliseconds(1000) * (seconds - left));
         }
         thread_->post(HostCallbacks::nativeRewarded, 2 * step + length);
         thread_->post(
-            [this] {
+            [this, frame] {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     videoShowing_ = false;
                 }
+                eng::Director::getInstance()->runOnFrameThread([frame] {
+                    auto f = frame.lock();
+                    if (!f || !f->overlay) return;
+                    f->overlay->removeFromParent();
+                    f->overlay.reset();
+                });
                 HostCallbacks::nativeRewardedVideoAdClosed();
             },
             3 * step + length);
