@@ -7,31 +7,21 @@
 
 namespace eng::ui::detail {
 
-template <class R>
-auto pushClipImpl(R* r, const Rect& rc, int) -> decltype(r->pushClip(rc), void()) {
-    r->pushClip(rc);
-}
-template <class R>
-void pushClipImpl(R*, const Rect&, long) {}
-template <class R>
-auto popClipImpl(R* r, int) -> decltype(r->popClip(), void()) {
-    r->popClip();
-}
-template <class R>
-void popClipImpl(R*, long) {}
-
 inline void pushClip(Renderer* r, const Rect& worldRect) {
-    if (r) pushClipImpl(r, worldRect, 0);
+    if (r) r->pushClip(worldRect);
 }
 
 inline void popClip(Renderer* r) {
-    if (r) popClipImpl(r, 0);
+    if (r) r->popClip();
 }
 
 // A solid quad covering (0, 0)-(size) in the node space given by transform.
 inline void drawQuad(Renderer* r, const AffineTransform& transform, const Size& size, const Color4B& color) {
     if (!r) return;
-    r->drawSolidRect(transform.applyRect(Rect(0, 0, size.width, size.height)), color);
+    const Vec2 corners[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(size.width, 0)),
+                             transform.apply(Vec2(0, size.height)), transform.apply(Vec2(size.width, size.height))};
+    const Vec2 uv[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(0, 0), Vec2(1, 0)};
+    r->drawQuad(nullptr, corners, uv, color, BlendFunc::ALPHA_NON_PREMULTIPLIED);
 }
 
 }  // namespace eng::ui::detail
