@@ -25,6 +25,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/sax_parser.h"
+#include "engine/platform/text_input.h"
 #include "engine/platform/user_default.h"
 
 // ---- rendering ----

@@ -258,7 +258,12 @@ public:
 
 private:
     ActionList actions_;
-    std::vector<float> starts_;
+    // What a step needs, in one array (actions_ holds the references).
+    struct Step {
+        FiniteTimeAction* action;
+        float start, duration;
+    };
+    std::vector<Step> steps_;
     int current_ = -1;        // index of the last started action
     bool currentDone_ = false;
 };

@@ -48,7 +48,10 @@ void ActionManager::markRemoved(Element& e, size_t index, bool stopIt) {
     if (x.removed) return;
     x.removed = true;
     --e.live;
-    needsCompact_ = true;
+    if (!e.dirty) {
+        e.dirty = true;
+        dirty_.push_back(&e);
+    }
     // Hold the action: stop() may run code that drops other references.
     RefPtr<Action> action = x.action;
     if (stopIt)
@@ -62,14 +65,12 @@ void ActionManager::removeAllActions() {
         Element* e = order_[ei].get();
         for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, true);
     }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
     Element* e = find(target);
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, true);
-    if (!updating_) compact();
 }
 
 void ActionManager::forgetTarget(const Node* target) {
@@ -80,8 +81,10 @@ void ActionManager::forgetTarget(const Node* target) {
     // compacted; it must get an element of its own.
     e->detached = true;
     elements_.erase(target);
-    needsCompact_ = true;
-    if (!updating_) compact();
+    if (!e->dirty) {
+        e->dirty = true;
+        dirty_.push_back(e);
+    }
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -96,9 +99,9 @@ void ActionManager::removeAction(Action* action) {
         return false;
     };
     bool found = e && scan(*e);
+    // An action whose node was forgotten or never given is looked for everywhere.
     for (size_t ei = 0; !found && ei < order_.size(); ++ei)
         if (!order_[ei]->detached) found = scan(*order_[ei]);
-    if (found && !updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, const Node* target) {
@@ -109,7 +112,6 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
             markRemoved(*e, i, true);
             break;
         }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
@@ -117,7 +119,6 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (!e->actions[i].removed && e->actions[i].action->getTag() == tag) markRemoved(*e, i, true);
-    if (!updating_) compact();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -157,6 +158,17 @@ void ActionManager::update(float dt) {
     // Elements added during this loop are appended and wait for the next frame.
     const size_t count = order_.size();
     for (size_t ei = 0; ei < count; ++ei) {
+        // The loop is bound by memory latency (thousands of small objects):
+        // fetch the elements ahead, then their actions and nodes.
+        if (ei + 8 < count) __builtin_prefetch(order_[ei + 8].get());
+        if (ei + 4 < count) {
+            const Element* ahead = order_[ei + 4].get();
+            __builtin_prefetch(ahead->target);
+            if (!ahead->actions.empty()) {
+                __builtin_prefetch(ahead->actions.data());
+                __builtin_prefetch(ahead->actions.front().action.get());
+            }
+        }
         Element* e = order_[ei].get();
         if (e->paused || e->live == 0) continue;
         // An action may remove or destroy its own target (remove-self).
@@ -174,21 +186,27 @@ void ActionManager::update(float dt) {
     }
     ++tick_;
     updating_ = false;
-    if (needsCompact_) compact();
+    if (!dirty_.empty()) compact();
 }
 
 void ActionManager::compact() {
-    needsCompact_ = false;
-    for (auto& e : order_)
+    bool emptied = false;
+    for (Element* e : dirty_) {
+        e->dirty = false;
         e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const Entry& x) { return x.removed; }),
                          e->actions.end());
-    // Elements without actions go; a destroyed node's element is already out of the map.
-    auto dead = std::remove_if(order_.begin(), order_.end(), [this](const std::unique_ptr<Element>& e) {
-        if (!e->actions.empty()) return false;
-        if (!e->detached) elements_.erase(e->target);
-        return true;
-    });
-    order_.erase(dead, order_.end());
+        if (e->actions.empty()) {
+            emptied = true;
+            if (!e->detached) elements_.erase(e->target);
+            e->detached = true;
+        }
+    }
+    dirty_.clear();
+    if (!emptied) return;
+    // Elements without actions go; their targets are already out of the map.
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](const std::unique_ptr<Element>& e) { return e->actions.empty() && e->detached; }),
+                 order_.end());
 }
 
 }  // namespace eng

@@ -4,6 +4,8 @@
 // an action always takes its first step in the frame after it was run.
 // Stopping an action (by itself, by tag, or all of a node's) calls its stop(),
 // so a sequence stopped from inside one of its own call-backs goes no further.
+// Removed entries are only marked; the lists are compacted at the end of the
+// next update, touching just the targets that changed.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,7 @@ private:
         Node* target = nullptr;
         bool paused = false;
         bool detached = false;  // no longer in the map (its node was destroyed)
+        bool dirty = false;     // has removed entries waiting for compaction
         std::vector<Entry> actions;
         size_t live = 0;
     };
@@ -61,9 +64,9 @@ private:
 
     std::unordered_map<const Node*, Element*> elements_;
     std::vector<std::unique_ptr<Element>> order_;  // in the order targets first ran an action
+    std::vector<Element*> dirty_;
     uint64_t tick_ = 0;
     bool updating_ = false;
-    bool needsCompact_ = false;
 };
 
 }  // namespace eng

@@ -51,16 +51,17 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     if (!node) return;
-    std::vector<RefPtr<EventListener>> keep;
-    for (auto& l : listeners_) {
-        if (l->node_ == node) {
-            l->registered_ = false;
-            l->node_ = nullptr;
-        } else {
-            keep.push_back(l);
-        }
-    }
-    listeners_.swap(keep);
+    // Every destroyed node comes here: most have no listener at all.
+    auto first = std::find_if(listeners_.begin(), listeners_.end(),
+                              [node](const RefPtr<EventListener>& l) { return l->node_ == node; });
+    if (first == listeners_.end()) return;
+    auto gone = std::remove_if(first, listeners_.end(), [node](const RefPtr<EventListener>& l) {
+        if (l->node_ != node) return false;
+        l->registered_ = false;
+        l->node_ = nullptr;
+        return true;
+    });
+    listeners_.erase(gone, listeners_.end());
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {

@@ -1,5 +1,5 @@
-// The scheduler's bookkeeping. Unscheduling only marks timers during an
-// update; lists are compacted afterwards. A target whose everything is gone
+// The scheduler's bookkeeping. Unscheduling only marks timers; the lists are
+// compacted at the end of the next update (only the targets that changed). A target whose everything is gone
 // leaves the lookup map at once, so an object built later at the same address
 // starts clean (not paused, no stale timers).
 #include "engine/core/scheduler.h"
@@ -35,6 +35,7 @@ struct Scheduler::Target {
     bool hasUpdate = false;
     bool retired = false;
     bool listed = false;  // in updates_ or updatesPending_
+    bool dirty = false;   // has removed timers waiting for compaction
     std::vector<std::unique_ptr<Timer>> timers;
     size_t liveTimers = 0;
     bool dead() const { return liveTimers == 0 && !hasUpdate; }
@@ -63,7 +64,13 @@ void Scheduler::retire(Target* t) {
     if (t->retired) return;
     t->retired = true;
     targets_.erase(t->target);
-    needsCompact_ = true;
+    listsDirty_ = true;
+}
+
+void Scheduler::markDirty(Target* t) {
+    if (t->dirty) return;
+    t->dirty = true;
+    dirty_.push_back(t);
 }
 
 void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay, bool paused,
@@ -74,7 +81,7 @@ void Scheduler::schedule(Callback fn, const void* target, float interval, unsign
         if (!timer->removed && timer->key == key) {
             timer->removed = true;
             --t.liveTimers;
-            needsCompact_ = true;
+            markDirty(&t);
         }
     auto timer = std::make_unique<Timer>();
     timer->key = key;
@@ -95,10 +102,9 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
         if (!timer->removed && timer->key == key) {
             timer->removed = true;
             --t->liveTimers;
-            needsCompact_ = true;
+            markDirty(t);
         }
     if (t->dead()) retire(t);
-    if (!updating_ && needsCompact_) compact();
 }
 
 void Scheduler::unscheduleAllCallbacksForTarget(const void* target) {
@@ -106,9 +112,8 @@ void Scheduler::unscheduleAllCallbacksForTarget(const void* target) {
     if (!t) return;
     for (auto& timer : t->timers) timer->removed = true;
     t->liveTimers = 0;
-    needsCompact_ = true;
+    markDirty(t);
     if (t->dead()) retire(t);
-    if (!updating_) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -136,9 +141,8 @@ void Scheduler::unscheduleUpdate(Node* node) {
     Target* t = findTarget(node);
     if (!t || !t->hasUpdate) return;
     t->hasUpdate = false;
-    needsCompact_ = true;
+    listsDirty_ = true;
     if (t->dead()) retire(t);
-    if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
@@ -147,8 +151,8 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     for (auto& timer : t->timers) timer->removed = true;
     t->liveTimers = 0;
     t->hasUpdate = false;
+    markDirty(t);
     retire(t);
-    if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAll() {
@@ -159,7 +163,6 @@ void Scheduler::unscheduleAll() {
         retire(t.get());
     }
     updatesPending_.clear();
-    needsCompact_ = true;
     if (!updating_) compact();
 }
 
@@ -215,13 +218,12 @@ void Scheduler::update(float dt) {
             if (last) {
                 timer->removed = true;
                 --t->liveTimers;
-                needsCompact_ = true;
+                markDirty(t);
                 if (t->dead()) retire(t);
             }
-            // Copy: the callback may reschedule its own key, which replaces
-            // (and may free) this timer's function.
-            Callback fn = timer->fn;
-            fn(passed);
+            // Timers are only freed by compaction after the loop, so the
+            // callback may unschedule or replace its own key while it runs.
+            timer->fn(passed);
             // The target may have been destroyed and unscheduled by the
             // callback; t stays valid until compaction.
         }
@@ -233,15 +235,19 @@ void Scheduler::update(float dt) {
         updates_.insert(updates_.end(), updatesPending_.begin(), updatesPending_.end());
         updatesPending_.clear();
     }
-    if (needsCompact_) compact();
+    if (!dirty_.empty() || listsDirty_) compact();
 }
 
 void Scheduler::compact() {
-    needsCompact_ = false;
-    for (auto& t : order_)
+    for (Target* t : dirty_) {
+        t->dirty = false;
         t->timers.erase(std::remove_if(t->timers.begin(), t->timers.end(),
                                        [](const std::unique_ptr<Timer>& x) { return x->removed; }),
                         t->timers.end());
+    }
+    dirty_.clear();
+    if (!listsDirty_) return;
+    listsDirty_ = false;
     auto unlisted = [](Target* t) {
         if (!t->retired && t->hasUpdate) return false;
         t->listed = false;
@@ -250,15 +256,10 @@ void Scheduler::compact() {
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), unlisted), updates_.end());
     updatesPending_.erase(std::remove_if(updatesPending_.begin(), updatesPending_.end(), unlisted),
                           updatesPending_.end());
-    // A retired target that got new work before compaction is back in the map
-    // under a fresh entry; the retired one only waits here to be freed.
+    // Targets left with nothing were retired (taken out of the map) when that
+    // happened; a new object at the same address already has a fresh entry.
     order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [this](const std::unique_ptr<Target>& t) {
-                                    if (t->retired) return true;
-                                    if (!t->dead()) return false;
-                                    targets_.erase(t->target);
-                                    return true;
-                                }),
+                                [](const std::unique_ptr<Target>& t) { return t->retired; }),
                  order_.end());
 }
 

@@ -62,16 +62,18 @@ private:
     Target* findTarget(const void* target) const;
     Target& getOrAddTarget(const void* target, bool paused);
     void retire(Target* t);
+    void markDirty(Target* t);
     void compact();
 
     std::unordered_map<const void*, Target*> targets_;
     std::vector<std::unique_ptr<Target>> order_;  // targets in the order they were first used
     std::vector<Target*> updates_;  // targets with update(), in order of scheduling
     std::vector<Target*> updatesPending_;
+    std::vector<Target*> dirty_;
     uint64_t tick_ = 0;
     bool inFrame_ = false;
     bool updating_ = false;
-    bool needsCompact_ = false;
+    bool listsDirty_ = false;
 };
 
 }  // namespace eng

@@ -193,6 +193,11 @@ void UserDefault::deleteValueForKey(const char* key) {
     writeLocked();
 }
 
+bool UserDefault::hasUnsavedChanges() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dirty_;
+}
+
 void UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoadedLocked();

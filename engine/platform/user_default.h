@@ -24,6 +24,8 @@ public:
     void deleteValueForKey(const char* key);
     // Writes the store file when an earlier write failed.
     void flush();
+    // True while a change has not reached the file (the last write failed).
+    bool hasUnsavedChanges();
 
     // Full path of the store file in the current writable folder.
     static std::string getFilePath();

@@ -208,6 +208,40 @@ TEST_F(ActionsTest, RemoveSelfOfTheLastReferenceDestroysTheNodeSafely) {
     step(3);
 }
 
+TEST_F(ActionsTest, NodeBuiltWhereADestroyedOneLivedStartsWithNoneOfItsActions) {
+    RefPtr<Node> old = addNode();
+    old->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    old->pause();
+    RefPtr<Node> fresh;
+    auto other = addNode();
+    other->runAction(CallFunc::create([&] {
+        old->removeFromParent();
+        old = nullptr;
+        // Often at the very same address as the destroyed node.
+        fresh = addNode();
+        fresh->runAction(MoveBy::create(0.05f, Vec2(30, 0)));
+    }));
+    step(4);
+    EXPECT_EQ(fresh->getNumberOfRunningActions(), 0u);
+    EXPECT_FLOAT_EQ(fresh->getPositionX(), 30.f);
+}
+
+TEST_F(ActionsTest, StoppingAndRunningAgainBetweenFramesKeepsCountsRight) {
+    auto node = addNode();
+    for (int i = 0; i < 5; ++i) {
+        node->runAction(MoveBy::create(0.1f, Vec2(1, 0)));
+        node->stopAllActions();
+    }
+    auto last = RotateBy::create(0.05f, 30.f);
+    node->runAction(last);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(director->getActionManager()->getNumberOfRunningActions(), 1u);
+    step(3);
+    EXPECT_FLOAT_EQ(node->getRotation(), 30.f);
+    EXPECT_EQ(node->getPositionX(), 0.f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, OneActionObjectRunsOnOneNodeAtATime) {
     auto a = addNode();
     auto b = addNode();
