@@ -43,3 +43,8 @@
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 // ---- end rendering ----
+
+
+// ---- UI widgets ----
+#include "engine/ui/ui.h"
+// ---- end UI widgets ----
