@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/render/asset_path.h"
 
 namespace render_test {
 
