@@ -72,6 +72,7 @@ RefPtr<Scene> createGalleryScene() {
     field->setBackgroundImage(gallery::kFieldPlate, TextureResType::PLIST);
     field->setContentSize(Size(180, 50));
     field->setPlaceHolderColor(Color4B(140, 140, 160, 255));
+    field->setTextColor(Color4B(20, 20, 40, 255));
     field->setPosition(Vec2(300, H - 300));
     field->setName("textfield");
     scene->addChild(field);
