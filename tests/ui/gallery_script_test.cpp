@@ -58,15 +58,19 @@ TEST(GalleryScript, ScriptedRunTypesIntoTheFieldTurnsThePageAndSavesAShot) {
     std::string script = out + "gallery.script";
     std::ofstream(script) << "# the widget gallery, played by hand\n"
                              "wait 0.2\n"
-                             "tap 60 836\n"        // the empty check box
-                             "tap 300 836\n"       // the empty text field
+                             "tap 60 836\n"   // the empty check box
+                             "tap 300 836\n"  // the empty text field
                              "text 42\n"
                              "key enter\n"
                              "drag 500 250 100 250 0.5\n"  // page 2 -> page 3
                              "wait 0.5\n"
-                             "shot " + out + "ui_gallery_script.png\n"
-                             "tree " + out + "ui_gallery_tree.json\n"
-                             "quit\n";
+                             "shot " +
+                                 out +
+                                 "ui_gallery_script.png\n"
+                                 "tree " +
+                                 out +
+                                 "ui_gallery_tree.json\n"
+                                 "quit\n";
     desktop::Options opt;
     opt.headless = true;
     opt.script = script;

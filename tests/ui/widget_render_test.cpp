@@ -267,9 +267,8 @@ TEST_F(WidgetRenderTest, CheckBoxClickSeesTheOldStateThenTheBoxFlips) {
     box->setPosition(Vec2(100, 100));
     scene->addChild(box);
     std::vector<std::string> seen;
-    box->addClickEventListener([&](Ref* s) {
-        seen.push_back(static_cast<CheckBox*>(s)->isSelected() ? "click:on" : "click:off");
-    });
+    box->addClickEventListener(
+        [&](Ref* s) { seen.push_back(static_cast<CheckBox*>(s)->isSelected() ? "click:on" : "click:off"); });
     box->addEventListener([&](Ref*, CheckBox::EventType t) {
         seen.push_back(t == CheckBox::EventType::SELECTED ? "selected" : "unselected");
     });
@@ -427,7 +426,7 @@ TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
     save("ui_gallery.png");
     EXPECT_TRUE(std::filesystem::exists(path));
     // Every kind of widget is in the scene.
-    for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on", "textfield",
-                             "scrollview", "listview", "pageview", "layout", "image"})
+    for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on",
+                             "textfield", "scrollview", "listview", "pageview", "layout", "image"})
         EXPECT_NE(findByName(gallery.get(), name), nullptr) << name;
 }

@@ -23,6 +23,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Application> createGalleryApplication() { return std::make_unique<GalleryApplication>(); }
+std::unique_ptr<Application> createGalleryApplication() {
+    return std::make_unique<GalleryApplication>();
+}
 
 }  // namespace eng::ui

@@ -23,7 +23,8 @@ RefPtr<Label> caption(Node* parent, const std::string& text, Vec2 pos, float siz
     return l;
 }
 
-RefPtr<Button> button(Node* parent, const char* picture, const std::string& title, Vec2 pos, const char* name) {
+RefPtr<Button> button(Node* parent, const char* picture, const std::string& title, Vec2 pos,
+                      const char* name) {
     auto b = Button::create(picture, gallery::kButtonGreenPressed, "", TextureResType::PLIST);
     b->setTitleText(title);
     b->setTitleFontName("fonts/headline.ttf");
