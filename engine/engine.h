@@ -29,8 +29,14 @@
 #include "engine/platform/user_default.h"
 
 // ---- rendering ----
+#include "engine/render/animation.h"
+#include "engine/render/bmfont.h"
+#include "engine/render/draw_node.h"
 #include "engine/render/label.h"
 #include "engine/render/layer_color.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/progress_timer.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
