@@ -19,3 +19,21 @@
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/touch.h"
+
+// ---- files, store and audio (platform) ----
+#include "engine/base/value.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/sax_parser.h"
+#include "engine/platform/text_input.h"
+#include "engine/platform/user_default.h"
+
+// ---- rendering ----
+#include "engine/render/label.h"
+#include "engine/render/layer_color.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture.h"
+// ---- end rendering ----

@@ -281,10 +281,10 @@ bool Sequence::init(ActionList actions) {
     actions_.clear();
     for (auto& a : actions)
         if (a) actions_.push_back(a);
-    starts_.clear();
+    steps_.clear();
     float total = 0;
     for (auto& a : actions_) {
-        starts_.push_back(total);
+        steps_.push_back(Step{a.get(), total, a->getDuration()});
         total += a->getDuration();
     }
     return initWithDuration(total);
@@ -323,9 +323,9 @@ void Sequence::update(float t) {
     Node* target = target_;
     float time = t * duration_;
     bool atEnd = t >= 1.0f;
-    for (size_t i = current_ < 0 ? 0 : static_cast<size_t>(current_); i < actions_.size(); ++i) {
-        FiniteTimeAction* a = actions_[i].get();
-        float begin = starts_[i], d = a->getDuration();
+    for (size_t i = current_ < 0 ? 0 : static_cast<size_t>(current_); i < steps_.size(); ++i) {
+        FiniteTimeAction* a = steps_[i].action;
+        float begin = steps_[i].start, d = steps_[i].duration;
         if (static_cast<int>(i) > current_) {
             if (!atEnd && time + TIME_EPSILON < begin) break;
             a->startWithTarget(target);

@@ -234,13 +234,20 @@ private:
 
 using ActionList = std::vector<RefPtr<FiniteTimeAction>>;
 
+namespace detail {
+// Lets composites take what clone() and reverse() give (RefPtr<Action>);
+// anything that is not a timed action is dropped.
+inline FiniteTimeAction* asFinite(Action* a) { return dynamic_cast<FiniteTimeAction*>(a); }
+inline FiniteTimeAction* asFinite(FiniteTimeAction* a) { return a; }
+}  // namespace detail
+
 // Runs its actions one after the other.
 class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> createWithList(ActionList actions);
     template <class... A>
     static RefPtr<Sequence> create(A&&... actions) {
-        return createWithList(ActionList{RefPtr<FiniteTimeAction>(std::forward<A>(actions))...});
+        return createWithList(ActionList{RefPtr<FiniteTimeAction>(detail::asFinite(actions))...});
     }
     bool init(ActionList actions);
     RefPtr<Action> clone() const override;
@@ -251,7 +258,12 @@ public:
 
 private:
     ActionList actions_;
-    std::vector<float> starts_;
+    // What a step needs, in one array (actions_ holds the references).
+    struct Step {
+        FiniteTimeAction* action;
+        float start, duration;
+    };
+    std::vector<Step> steps_;
     int current_ = -1;        // index of the last started action
     bool currentDone_ = false;
 };
@@ -262,7 +274,7 @@ public:
     static RefPtr<Spawn> createWithList(ActionList actions);
     template <class... A>
     static RefPtr<Spawn> create(A&&... actions) {
-        return createWithList(ActionList{RefPtr<FiniteTimeAction>(std::forward<A>(actions))...});
+        return createWithList(ActionList{RefPtr<FiniteTimeAction>(detail::asFinite(actions))...});
     }
     bool init(ActionList actions);
     RefPtr<Action> clone() const override;

@@ -1,8 +1,14 @@
 // Runs the actions of every node once per frame. It does not own the target
 // nodes (a node removes its actions when destroyed) but holds each action.
-// Actions added while the manager is stepping start on the next frame.
+// An action added while the manager is stepping waits for the next frame, so
+// an action always takes its first step in the frame after it was run.
+// Stopping an action (by itself, by tag, or all of a node's) calls its stop(),
+// so a sequence stopped from inside one of its own call-backs goes no further.
+// Removed entries are only marked; the lists are compacted at the end of the
+// next update, touching just the targets that changed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,9 +22,14 @@ public:
     ActionManager();
     ~ActionManager();
 
+    // Starts the action on the target. An action already running (here or on
+    // another node) is refused: one action object drives one node at a time.
     void addAction(Action* action, Node* target, bool paused);
     void removeAllActions();
     void removeAllActionsFromTarget(const Node* target);
+    // The target is being destroyed: drops its actions without calling back
+    // into it.
+    void forgetTarget(const Node* target);
     void removeAction(Action* action);
     void removeActionByTag(int tag, const Node* target);
     void removeAllActionsByTag(int tag, const Node* target);
@@ -28,29 +39,34 @@ public:
 
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
+    bool isTargetPaused(const Node* target) const;
 
     void update(float dt);
 
 private:
     struct Entry {
         RefPtr<Action> action;
+        uint64_t firstTick = 0;  // the update in which it takes its first step
         bool removed = false;
-        bool fresh = false;  // added during the current update
     };
     struct Element {
         Node* target = nullptr;
         bool paused = false;
+        bool detached = false;  // no longer in the map (its node was destroyed)
+        bool dirty = false;     // has removed entries waiting for compaction
         std::vector<Entry> actions;
         size_t live = 0;
     };
     Element* find(const Node* target) const;
-    void markRemoved(Element& e, size_t index);
+    // Marks the entry removed; calls the action's stop() when stopIt.
+    void markRemoved(Element& e, size_t index, bool stopIt);
     void compact();
 
-    std::unordered_map<const Node*, std::unique_ptr<Element>> elements_;
-    std::vector<Element*> order_;
+    std::unordered_map<const Node*, Element*> elements_;
+    std::vector<std::unique_ptr<Element>> order_;  // in the order targets first ran an action
+    std::vector<Element*> dirty_;
+    uint64_t tick_ = 0;
     bool updating_ = false;
-    bool needsCompact_ = false;
 };
 
 }  // namespace eng

@@ -110,7 +110,14 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
+    // The scene on screen (or fading in) cannot replace itself.
+    if (scene == running_.get() || scene == incoming_.get()) {
+        logPrint(LogPriority::Warn, "engine", "replaceScene with the scene already shown; ignored");
+        return;
+    }
     pending_.emplace_back(scene);
+    // The old scene takes no more input once it is on its way out.
+    eventDispatcher_->setInputBlocked(true);
 }
 
 void Director::startPendingTransition() {
@@ -131,7 +138,7 @@ void Director::finishTransition() {
     running_ = incoming_;
     incoming_.reset();
     transitioning_ = false;
-    eventDispatcher_->setInputBlocked(false);
+    eventDispatcher_->setInputBlocked(!pending_.empty());
     if (outgoing) {
         outgoing->onExit();
         outgoing->cleanup();
@@ -161,9 +168,15 @@ void Director::drainFrameThreadQueue() {
 }
 
 void Director::mainLoop() {
+    // Counted first, so code running in a frame sees that frame's number and
+    // the time at its end.
+    totalTime_ += interval_;
+    ++frames_;
     drainFrameThreadQueue();
     if (!transitioning_ && !pending_.empty()) startPendingTransition();
     float dt = static_cast<float>(interval_);
+    // From here on, whatever is scheduled or run starts in the next frame.
+    scheduler_->beginFrame();
     actionManager_->update(dt);
     scheduler_->update(dt);
     if (transitioning_) {
@@ -171,8 +184,6 @@ void Director::mainLoop() {
         detail::markDrawDirty();
         if (fadeElapsed_ + 1e-4f >= kFadeDuration) finishTransition();
     }
-    totalTime_ += interval_;
-    ++frames_;
     drawScene(false);
 }
 

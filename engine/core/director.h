@@ -70,6 +70,8 @@ public:
     void stepFrames(int n);
     // Advances by whole frames until at least seconds have passed.
     void stepSeconds(double seconds);
+    // Frames begun so far (within a frame: its number, counting from 1) and
+    // the virtual time at the end of the current frame.
     double getTotalTime() const { return totalTime_; }
     uint64_t getTotalFrames() const { return frames_; }
     // Frames actually drawn (idle frames are skipped).

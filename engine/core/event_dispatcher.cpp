@@ -26,7 +26,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->fixedPriority_ = 0;
     listener->order_ = ++counter_;
-    listener->paused_ = !node->isRunning();
+    listener->paused_ = !node->isRunning() || node->isPaused();
     listeners_.emplace_back(listener);
 }
 
@@ -51,16 +51,17 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     if (!node) return;
-    std::vector<RefPtr<EventListener>> keep;
-    for (auto& l : listeners_) {
-        if (l->node_ == node) {
-            l->registered_ = false;
-            l->node_ = nullptr;
-        } else {
-            keep.push_back(l);
-        }
-    }
-    listeners_.swap(keep);
+    // Every destroyed node comes here: most have no listener at all.
+    auto first = std::find_if(listeners_.begin(), listeners_.end(),
+                              [node](const RefPtr<EventListener>& l) { return l->node_ == node; });
+    if (first == listeners_.end()) return;
+    auto gone = std::remove_if(first, listeners_.end(), [node](const RefPtr<EventListener>& l) {
+        if (l->node_ != node) return false;
+        l->registered_ = false;
+        l->node_ = nullptr;
+        return true;
+    });
+    listeners_.erase(gone, listeners_.end());
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
@@ -80,6 +81,7 @@ void EventDispatcher::removeAllEventListeners() {
     }
     listeners_.clear();
     touches_.clear();
+    keysDown_.clear();
 }
 
 size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
@@ -169,7 +171,7 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     auto claimers = it->second.claimers;
     Event event;
     for (auto& t : claimers) {
-        if (!t->registered_ || !t->onTouchMoved) continue;
+        if (!isLive(t.get()) || !t->onTouchMoved) continue;
         t->onTouchMoved(&touch, &event);
         if (event.stopped) break;
     }
@@ -184,7 +186,7 @@ void EventDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     active.touch.location = location;
     Event event;
     for (auto& t : active.claimers) {
-        if (!t->registered_) continue;
+        if (!isLive(t.get())) continue;
         auto& fn = cancelled ? t->onTouchCancelled : t->onTouchEnded;
         if (fn) fn(&active.touch, &event);
         if (event.stopped) break;
@@ -209,6 +211,8 @@ void EventDispatcher::cancelAllTouches() {
 
 void EventDispatcher::keyPressed(KeyCode code) {
     if (inputBlocked_) return;
+    // A held key is reported once: the platform's auto-repeat is dropped here.
+    if (!keysDown_.insert(static_cast<int>(code)).second) return;
     Event event;
     for (auto& l : orderedListeners(EventListener::Type::Keyboard)) {
         auto* k = static_cast<EventListenerKeyboard*>(l.get());
@@ -219,6 +223,7 @@ void EventDispatcher::keyPressed(KeyCode code) {
 }
 
 void EventDispatcher::keyReleased(KeyCode code) {
+    keysDown_.erase(static_cast<int>(code));
     if (inputBlocked_) return;
     Event event;
     for (auto& l : orderedListeners(EventListener::Type::Keyboard)) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,7 @@ public:
     void touchCancelled(int id, const Vec2& location);
     // Cancels every touch in progress (focus loss, incoming call).
     void cancelAllTouches();
+    // A key pressed again before its release (auto-repeat) is not delivered.
     void keyPressed(KeyCode code);
     void keyReleased(KeyCode code);
 
@@ -114,6 +116,7 @@ private:
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, ActiveTouch> touches_;
+    std::set<int> keysDown_;
     uint64_t counter_ = 0;
     bool inputBlocked_ = false;
 };

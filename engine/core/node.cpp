@@ -40,7 +40,7 @@ Node::~Node() {
     }
     components_.clear();
     Director* d = Director::getInstance();
-    d->getActionManager()->removeAllActionsFromTarget(this);
+    d->getActionManager()->forgetTarget(this);
     d->getScheduler()->unscheduleAllForTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
 }
@@ -51,18 +51,21 @@ void Node::addChild(Node* child) { addChildHelper(child, child ? child->localZ_ 
 void Node::addChild(Node* child, int z) { addChildHelper(child, z, INVALID_TAG, "", false); }
 void Node::addChild(Node* child, int z, int tag) { addChildHelper(child, z, tag, "", true); }
 void Node::addChild(Node* child, int z, const std::string& name) {
-    addChildHelper(child, z, INVALID_TAG, name, false);
-    if (child) child->name_ = name;
+    addChildHelper(child, z, INVALID_TAG, name, false, true);
 }
 
-void Node::addChildHelper(Node* child, int z, int tag, const std::string&, bool setTag) {
+void Node::addChildHelper(Node* child, int z, int tag, const std::string& name, bool setTag, bool setName) {
     if (!child || child == this || child->parent_) return;
+    // A node cannot become its own descendant.
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p == child) return;
     child->retain();
     children_.push_back(child);
     child->parent_ = this;
     child->localZ_ = z;
     child->orderOfArrival_ = ++g_arrivalCounter;
     if (setTag) child->tag_ = tag;
+    if (setName) child->name_ = name;
     child->modelViewDirty_ = true;
     reorderDirty_ = true;
     child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
@@ -156,11 +159,12 @@ void Node::reorderChild(Node* child, int z) {
 
 void Node::setLocalZOrder(int z) {
     if (localZ_ == z) return;
-    localZ_ = z;
     if (parent_) {
-        parent_->reorderDirty_ = true;
-        detail::markDrawDirty();
+        // Re-ordered nodes go in front of their equals, as if added anew.
+        parent_->reorderChild(this, z);
+        return;
     }
+    localZ_ = z;
 }
 
 void Node::sortAllChildren() {
@@ -373,7 +377,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !running_);
+    Director::getInstance()->getActionManager()->addAction(action, this, paused_);
     return action;
 }
 
@@ -395,7 +399,7 @@ size_t Node::getNumberOfRunningActions() const {
 void Node::scheduleUpdate() {
     if (updateScheduled_) return;
     updateScheduled_ = true;
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, !running_);
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, paused_);
 }
 
 void Node::unscheduleUpdate() {
@@ -416,7 +420,7 @@ void Node::schedule(ScheduleCallback fn, float interval, const std::string& key)
 }
 
 void Node::schedule(ScheduleCallback fn, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(fn), this, interval, repeat, delay, !running_, key);
+    Director::getInstance()->getScheduler()->schedule(std::move(fn), this, interval, repeat, delay, paused_, key);
 }
 
 void Node::scheduleOnce(ScheduleCallback fn, float delay, const std::string& key) {
@@ -434,6 +438,7 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::pause() {
+    paused_ = true;
     Director* d = Director::getInstance();
     d->getScheduler()->pauseTarget(this);
     d->getActionManager()->pauseTarget(this);
@@ -441,6 +446,7 @@ void Node::pause() {
 }
 
 void Node::resume() {
+    paused_ = false;
     Director* d = Director::getInstance();
     d->getScheduler()->resumeTarget(this);
     d->getActionManager()->resumeTarget(this);

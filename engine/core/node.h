@@ -163,8 +163,11 @@ public:
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
     // Pauses / resumes this node's actions, schedules and event listeners.
+    // Actions, schedules and listeners added while paused start paused.
+    // Leaving the running scene pauses; entering it resumes.
     virtual void pause();
     virtual void resume();
+    bool isPaused() const { return paused_; }
 
     // ---- components ----
     // Fails (false) for null or when a component of that name is attached.
@@ -191,7 +194,8 @@ protected:
     void setDirtyTransform();
     void childrenChanged();
     // Adds a child that is not part of the user child list of widget classes.
-    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag,
+                        bool setName = false);
     void detachChild(Node* child, size_t index, bool cleanup);
 
     Node* parent_ = nullptr;
@@ -205,6 +209,7 @@ protected:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    bool paused_ = true;  // not running yet
     bool reorderDirty_ = false;
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;

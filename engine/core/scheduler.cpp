@@ -1,3 +1,7 @@
+// The scheduler's bookkeeping. Unscheduling only marks timers; the lists are
+// compacted at the end of the next update (only the targets that changed). A target whose everything is gone
+// leaves the lookup map at once, so an object built later at the same address
+// starts clean (not paused, no stale timers).
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@ struct Scheduler::Timer {
     float delay = 0;
     float elapsed = 0;
     unsigned timesRun = 0;
+    uint64_t firstTick = 0;
     bool delayDone = false;
     bool removed = false;
 };
@@ -28,8 +33,12 @@ struct Scheduler::Target {
     const void* target = nullptr;
     bool paused = false;
     bool hasUpdate = false;
+    bool retired = false;
+    bool listed = false;  // in updates_ or updatesPending_
+    bool dirty = false;   // has removed timers waiting for compaction
     std::vector<std::unique_ptr<Timer>> timers;
-    bool dead() const { return timers.empty() && !hasUpdate; }
+    size_t liveTimers = 0;
+    bool dead() const { return liveTimers == 0 && !hasUpdate; }
 };
 
 Scheduler::Scheduler() = default;
@@ -37,19 +46,31 @@ Scheduler::~Scheduler() = default;
 
 Scheduler::Target* Scheduler::findTarget(const void* target) const {
     auto it = targets_.find(target);
-    return it == targets_.end() ? nullptr : it->second.get();
+    return it == targets_.end() ? nullptr : it->second;
 }
 
 Scheduler::Target& Scheduler::getOrAddTarget(const void* target, bool paused) {
-    auto it = targets_.find(target);
-    if (it != targets_.end()) return *it->second;
+    if (Target* t = findTarget(target)) return *t;
     auto t = std::make_unique<Target>();
     t->target = target;
     t->paused = paused;
-    Target& ref = *t;
-    order_.push_back(t.get());
-    targets_.emplace(target, std::move(t));
-    return ref;
+    Target* raw = t.get();
+    order_.push_back(std::move(t));
+    targets_.emplace(target, raw);
+    return *raw;
+}
+
+void Scheduler::retire(Target* t) {
+    if (t->retired) return;
+    t->retired = true;
+    targets_.erase(t->target);
+    listsDirty_ = true;
+}
+
+void Scheduler::markDirty(Target* t) {
+    if (t->dirty) return;
+    t->dirty = true;
+    dirty_.push_back(t);
 }
 
 void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay, bool paused,
@@ -59,7 +80,8 @@ void Scheduler::schedule(Callback fn, const void* target, float interval, unsign
     for (auto& timer : t.timers)
         if (!timer->removed && timer->key == key) {
             timer->removed = true;
-            needsCompact_ = true;
+            --t.liveTimers;
+            markDirty(&t);
         }
     auto timer = std::make_unique<Timer>();
     timer->key = key;
@@ -68,7 +90,9 @@ void Scheduler::schedule(Callback fn, const void* target, float interval, unsign
     timer->repeat = repeat;
     timer->delay = std::max(0.f, delay);
     timer->delayDone = timer->delay <= 0;
+    timer->firstTick = inFrame_ ? tick_ + 1 : tick_;
     t.timers.push_back(std::move(timer));
+    ++t.liveTimers;
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
@@ -77,17 +101,19 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
     for (auto& timer : t->timers)
         if (!timer->removed && timer->key == key) {
             timer->removed = true;
-            needsCompact_ = true;
+            --t->liveTimers;
+            markDirty(t);
         }
-    if (!updating_) compact();
+    if (t->dead()) retire(t);
 }
 
 void Scheduler::unscheduleAllCallbacksForTarget(const void* target) {
     Target* t = findTarget(target);
     if (!t) return;
     for (auto& timer : t->timers) timer->removed = true;
-    needsCompact_ = true;
-    if (!updating_) compact();
+    t->liveTimers = 0;
+    markDirty(t);
+    if (t->dead()) retire(t);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -99,38 +125,44 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 }
 
 void Scheduler::scheduleUpdate(Node* node, bool paused) {
+    if (!node) return;
     Target& t = getOrAddTarget(node, paused);
     if (t.hasUpdate) return;
     t.hasUpdate = true;
-    if (updating_)
-        updatesPending_.push_back(node);
+    if (t.listed) return;
+    t.listed = true;
+    if (inFrame_ || updating_)
+        updatesPending_.push_back(&t);
     else
-        updates_.push_back(node);
+        updates_.push_back(&t);
 }
 
 void Scheduler::unscheduleUpdate(Node* node) {
     Target* t = findTarget(node);
     if (!t || !t->hasUpdate) return;
     t->hasUpdate = false;
-    needsCompact_ = true;
-    if (!updating_) compact();
+    listsDirty_ = true;
+    if (t->dead()) retire(t);
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     Target* t = findTarget(target);
     if (!t) return;
     for (auto& timer : t->timers) timer->removed = true;
+    t->liveTimers = 0;
     t->hasUpdate = false;
-    needsCompact_ = true;
-    if (!updating_) compact();
+    markDirty(t);
+    retire(t);
 }
 
 void Scheduler::unscheduleAll() {
-    for (Target* t : order_) {
+    for (auto& t : order_) {
         for (auto& timer : t->timers) timer->removed = true;
+        t->liveTimers = 0;
         t->hasUpdate = false;
+        retire(t.get());
     }
-    needsCompact_ = true;
+    updatesPending_.clear();
     if (!updating_) compact();
 }
 
@@ -149,32 +181,32 @@ bool Scheduler::isTargetPaused(const void* target) const {
 
 size_t Scheduler::timerCount() const {
     size_t n = 0;
-    for (Target* t : order_)
-        for (auto& timer : t->timers)
-            if (!timer->removed) ++n;
+    for (auto& t : order_)
+        if (!t->retired) n += t->liveTimers;
     return n;
 }
 
 void Scheduler::update(float dt) {
     updating_ = true;
+    inFrame_ = true;
     // Node updates, in the order they were scheduled. A node may unschedule
     // or destroy others from inside update, so each is looked up again.
     for (size_t i = 0; i < updates_.size(); ++i) {
-        Node* node = updates_[i];
-        Target* t = findTarget(node);
-        if (!t || !t->hasUpdate || t->paused) continue;
+        Target* t = updates_[i];
+        if (t->retired || !t->hasUpdate || t->paused) continue;
+        Node* node = static_cast<Node*>(const_cast<void*>(t->target));
         RefPtr<Node> keep(node);
         node->update(dt);
     }
     // Timers. Targets and timers added during this loop wait for the next frame.
-    size_t targetCount = order_.size();
+    const size_t targetCount = order_.size();
     for (size_t ti = 0; ti < targetCount; ++ti) {
-        Target* t = order_[ti];
-        if (t->paused) continue;
-        size_t timerCount = t->timers.size();
+        Target* t = order_[ti].get();
+        if (t->paused || t->liveTimers == 0) continue;
+        const size_t timerCount = t->timers.size();
         for (size_t i = 0; i < timerCount && i < t->timers.size(); ++i) {
             Timer* timer = t->timers[i].get();
-            if (timer->removed || t->paused) continue;
+            if (timer->removed || t->paused || timer->firstTick > tick_) continue;
             timer->elapsed += dt;
             float due = timer->delayDone ? timer->interval : timer->delay;
             if (timer->elapsed + kTimeEpsilon < due) continue;
@@ -185,45 +217,50 @@ void Scheduler::update(float dt) {
             ++timer->timesRun;
             if (last) {
                 timer->removed = true;
-                needsCompact_ = true;
+                --t->liveTimers;
+                markDirty(t);
+                if (t->dead()) retire(t);
             }
-            // Copy: the callback may reschedule its own key, which replaces
-            // (and may free) this timer's function.
-            Callback fn = timer->fn;
-            fn(passed);
-            // The target may have been destroyed and unscheduled by the callback;
-            // t stays valid until compaction.
+            // Timers are only freed by compaction after the loop, so the
+            // callback may unschedule or replace its own key while it runs.
+            timer->fn(passed);
+            // The target may have been destroyed and unscheduled by the
+            // callback; t stays valid until compaction.
         }
     }
+    ++tick_;
     updating_ = false;
+    inFrame_ = false;
     if (!updatesPending_.empty()) {
         updates_.insert(updates_.end(), updatesPending_.begin(), updatesPending_.end());
         updatesPending_.clear();
     }
-    if (needsCompact_) compact();
+    if (!dirty_.empty() || listsDirty_) compact();
 }
 
 void Scheduler::compact() {
-    needsCompact_ = false;
-    for (Target* t : order_)
+    for (Target* t : dirty_) {
+        t->dirty = false;
         t->timers.erase(std::remove_if(t->timers.begin(), t->timers.end(),
                                        [](const std::unique_ptr<Timer>& x) { return x->removed; }),
                         t->timers.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(),
-                                  [this](Node* n) {
-                                      Target* t = findTarget(n);
-                                      return !t || !t->hasUpdate;
-                                  }),
-                   updates_.end());
-    std::vector<Target*> keep;
-    keep.reserve(order_.size());
-    for (Target* t : order_) {
-        if (t->dead())
-            targets_.erase(t->target);
-        else
-            keep.push_back(t);
     }
-    order_.swap(keep);
+    dirty_.clear();
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    auto unlisted = [](Target* t) {
+        if (!t->retired && t->hasUpdate) return false;
+        t->listed = false;
+        return true;
+    };
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), unlisted), updates_.end());
+    updatesPending_.erase(std::remove_if(updatesPending_.begin(), updatesPending_.end(), unlisted),
+                          updatesPending_.end());
+    // Targets left with nothing were retired (taken out of the map) when that
+    // happened; a new object at the same address already has a fresh entry.
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [](const std::unique_ptr<Target>& t) { return t->retired; }),
+                 order_.end());
 }
 
 }  // namespace eng

@@ -1,0 +1,4 @@
+// Online match state.
+#include "online/PvpManager.h"
+
+bool PvpManager::init() { return true; }

@@ -1,0 +1,115 @@
+// cereal does the writing and the reading, so the text is byte for byte what
+// its JSON archive produces. RapidJSON is configured project-wide to throw on a
+// failed assertion and to parse iteratively; the size and nesting limits below
+// are checked first because a deeply nested document is still destroyed
+// recursively.
+#include "services/DataUserInfoCodec.h"
+
+#include <cereal/archives/json.hpp>
+#include <cereal/cereal.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <exception>
+#include <sstream>
+
+namespace {
+thread_local bool t_skippedNewerVersion = false;
+}
+
+template <class Archive>
+void serialize(Archive& ar, dataChapterInfo& chapter, std::uint32_t const version) {
+    if (version <= 1) {
+        ar(cereal::make_nvp("numberStar", chapter.numberStar));
+    } else {
+        t_skippedNewerVersion = true;
+    }
+}
+
+template <class Archive>
+void serialize(Archive& ar, dataUserInfo& record, std::uint32_t const version) {
+    if (version <= 1) {
+        ar(cereal::make_nvp("freeHint", record.freeHint), cereal::make_nvp("gold", record.gold),
+           cereal::make_nvp("hsClassic", record.hsClassic), cereal::make_nvp("winCount", record.winCount),
+           cereal::make_nvp("loseCount", record.loseCount), cereal::make_nvp("chapters", record.chapters));
+    } else {
+        t_skippedNewerVersion = true;
+    }
+}
+
+CEREAL_CLASS_VERSION(dataChapterInfo, 1);
+CEREAL_CLASS_VERSION(dataUserInfo, 1);
+
+namespace DataUserInfoCodec {
+
+namespace {
+
+// Checks the shape limits without building anything: the size, that the text
+// is one object (cereal would also accept an array), and the bracket depth
+// outside of strings.
+bool prescan(const std::string& text, std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (text.size() > kMaxTextBytes) return fail("text too large");
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '{') return fail("text is not a JSON object");
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxNesting) return fail("nesting too deep");
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string toJson(const dataUserInfo& record) {
+    std::ostringstream out;
+    {
+        // The archive closes the outer object when it goes out of scope.
+        cereal::JSONOutputArchive archive(out);
+        archive(record);
+    }
+    return out.str();
+}
+
+bool lastReadSkippedNewerVersion() { return t_skippedNewerVersion; }
+
+bool readJson(const std::string& text, dataUserInfo& into, std::string* error) {
+    t_skippedNewerVersion = false;
+    if (!prescan(text, error)) return false;
+    try {
+        std::istringstream in(text);
+        cereal::JSONInputArchive archive(in);
+        // Unnamed: the record is the first member, whatever its name.
+        archive(into);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    } catch (...) {
+        if (error) *error = "unknown reader failure";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace DataUserInfoCodec

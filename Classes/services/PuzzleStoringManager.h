@@ -1,0 +1,99 @@
+// The puzzle level store: reads the info file and every package file once, at
+// its creation, and answers the game's questions about packages and levels.
+// The level editor is its only writer; every change is written back at once,
+// each file replaced atomically. Frame thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/value.h"
+#include "services/PuzzleLevelTypes.h"
+#include "services/PuzzleProgress.h"
+
+class PuzzleStoringManager {
+public:
+    static PuzzleStoringManager* getInstance();
+    // Forgets the store so that the next getInstance reads the files again (tests).
+    static void resetForTests();
+
+    // ---- the game's questions ----
+    int32_t getTotalPackages() const;
+    // 0 for an index outside the info list.
+    int32_t getTotalLevelsOfPackage(int32_t package) const;
+    SPackage* loadPackage(int32_t package, bool reload);
+    // Index to package for the packages 0 to count - 1; entries may be null.
+    // The packages stay owned by the store.
+    std::map<int32_t, SPackage*> loadAllPackages(bool reload);
+    SLevel* loadLevel(int32_t package, int32_t level);
+    bool getIsRewardGift(int32_t package, int32_t level);
+    std::vector<int32_t> loadListStarForUnlockPackages();
+    int32_t getNumberStarToUnlock(int32_t package);
+
+    // ---- files ----
+    void loadInfo();
+    bool saveInfo();
+    std::string getInfoFileName() const;
+    std::string getPackageFileName(int32_t package) const;
+    static eng::ValueMap packageToValueMap(const SPackage& package);
+    static std::unique_ptr<SPackage> valueMapToPackage(const eng::ValueMap& map);
+
+    // ---- the editor's operations ----
+    // A non-empty directory without a trailing '/' gets one.
+    void setEditorPath(const std::string& path);
+    const std::string& getEditorPath() const { return basePath; }
+    bool savePackage(int32_t package);
+    bool saveAllPackages();
+    SPackage* addNewPackage();
+    void removePackage(int32_t package);
+    // Takes the level over; position is cut to the level count.
+    void insertLevel(int32_t package, int32_t position, std::unique_ptr<SLevel> level, bool savePackageFile);
+    void removeLevel(int32_t package, int32_t level);
+    // Copies the board, takes the pieces over; null when the package cannot be found.
+    SLevel* saveOrAddLevel(int32_t package, int32_t level, const TableMatrix& board,
+                           std::vector<std::unique_ptr<SBlock>> pieces);
+    void setIsRewardGiftLevel(int32_t package, int32_t level, bool flag);
+
+    // False when a file write of the last editor operation failed (the
+    // change then stands in memory only); logged with "cpp ##### ".
+    bool lastChangeWritten() const { return lastWriteOk; }
+
+    // The store as the progress rules see it.
+    const LevelCatalog& catalog() const { return catalog_; }
+
+private:
+    PuzzleStoringManager() : catalog_(*this) {}
+
+    class Catalog : public LevelCatalog {
+    public:
+        explicit Catalog(PuzzleStoringManager& s) : store(s) {}
+        int32_t packageCount() const override { return store.getTotalPackages(); }
+        int32_t levelCount(int32_t p) const override { return store.getTotalLevelsOfPackage(p); }
+        bool isRewardGift(int32_t p, int32_t l) const override { return store.getIsRewardGift(p, l); }
+        int32_t starsToUnlock(int32_t p) const override { return store.getNumberStarToUnlock(p); }
+        int32_t loadedLevelCount(int32_t p) const override;
+
+    private:
+        PuzzleStoringManager& store;
+    };
+
+    SPackage* heldOrLoaded(int32_t package);
+    // Where a file of the given name is written: the file that was read when
+    // it exists, else beside the info file, else below the asset root.
+    std::string writePathFor(const std::string& name) const;
+    bool writeMap(const eng::ValueMap& map, const std::string& name);
+    bool writeVector(const eng::ValueVector& vec, const std::string& name);
+    void beginChange() { lastWriteOk = true; }
+
+    static PuzzleStoringManager* s_instance;
+
+    eng::ValueVector info;
+    std::map<int32_t, std::unique_ptr<SPackage>> packages;
+    std::vector<int32_t> starsToUnlock;
+    std::string basePath;
+    bool lastWriteOk = true;
+    Catalog catalog_;
+};

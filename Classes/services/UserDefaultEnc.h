@@ -1,0 +1,44 @@
+// The game's settings store: an in-memory cache of text values by key that
+// every read and write goes through. Values reach the device (the engine's
+// key-value store, each value as standard Base64, keys in clear) only when
+// storingKey or storingAllStringMap is called. Frame thread only.
+#pragma once
+
+#include <map>
+#include <string>
+
+class UserDefaultEnc {
+public:
+    static UserDefaultEnc* getInstance();
+
+    // Cached value; a cache miss reads and decodes the device value and
+    // caches it (also when empty). An empty value yields the default.
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    // Sets the cached value only.
+    void setStringForKey(const std::string& key, const std::string& value);
+    bool getBoolForKey(const std::string& key, bool defaultValue);
+    void setBoolForKey(const std::string& key, bool value);
+
+    // Writes one cached key to the device; a key not in the cache writes
+    // nothing. False (and a log line) when the device refused the write.
+    bool storingKey(const std::string& key);
+    // Writes every cached entry, in key order. False when any write failed.
+    bool storingAllStringMap();
+
+    static bool to_bool(const std::string& text);
+    static std::string encrypteData(const std::string& text);
+    static std::string decrypteData(const std::string& text);
+    static std::string base64_encode(const std::string& bytes);
+    // Lenient: stops at the first character outside the alphabet ("=" too)
+    // and drops leftover bits.
+    static std::string base64_decode(const std::string& text);
+
+    // Forgets the cache, as a new process would start (tests).
+    static void resetForTests();
+
+private:
+    UserDefaultEnc() = default;
+    bool writeToDevice(const std::string& key, const std::string& value);
+
+    std::map<std::string, std::string> stringMap;
+};

@@ -1,0 +1,207 @@
+// UserDefault: the settings.json store, read once per writable folder and
+// rewritten atomically on every change.
+#include "engine/platform/user_default.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <exception>
+
+#include "engine/base/log.h"
+#include "engine/platform/file_utils.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
+
+bool pathExists(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Temporary files of writers that died before their rename: the name ends
+// with ".tmp-<pid>-<n>"; those whose process is gone are removed.
+void removeStaleTemporaries(const std::string& path) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + name).c_str());
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    static UserDefault* instance = new UserDefault();  // never destroyed
+    return instance;
+}
+
+std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
+
+void UserDefault::resetForTests() {
+    UserDefault* self = getInstance();
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->loaded_ = false;
+    self->dirty_ = false;
+    self->values_.clear();
+    self->path_.clear();
+}
+
+void UserDefault::ensureLoadedLocked() {
+    std::string path = getFilePath();
+    if (loaded_ && path == path_) return;
+    path_ = path;
+    loadLocked();
+    loaded_ = true;
+}
+
+void UserDefault::setAsideLocked(bool keepOriginal, const char* why) {
+    // First free name settings.json.damaged-1, -2, ...
+    std::string aside;
+    for (int n = 1; n < 100000; ++n) {
+        aside = path_ + ".damaged-" + std::to_string(n);
+        if (!pathExists(aside)) break;
+    }
+    auto* fu = FileUtils::getInstance();
+    bool ok;
+    if (keepOriginal) {
+        ok = fu->writeStringToFile(fu->getStringFromFile(path_), aside);
+    } else {
+        ok = fu->renameFile(path_, aside);
+    }
+    if (ok) {
+        logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s", path_.c_str(),
+                 why, aside.c_str());
+    } else {
+        logPrint(LogPriority::Error, "UserDefault", "settings store %s is damaged (%s) and could not be set aside",
+                 path_.c_str(), why);
+    }
+}
+
+void UserDefault::loadLocked() {
+    values_.clear();
+    dirty_ = false;
+    auto* fu = FileUtils::getInstance();
+    removeStaleTemporaries(path_);
+    if (!pathExists(path_)) return;
+    long long size = fu->getFileSize(path_);
+    if (size < 0 || static_cast<unsigned long long>(size) > kMaxStoreBytes) {
+        setAsideLocked(false, "too large");
+        return;
+    }
+    std::string text = fu->getStringFromFile(path_);
+    if (text.empty() && size > 0) {
+        setAsideLocked(false, "unreadable");
+        return;
+    }
+    rapidjson::Document doc;
+    bool parsed = false;
+    try {
+        doc.Parse(text.data(), text.size());
+        parsed = !doc.HasParseError();
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
+        setAsideLocked(false, "not valid JSON");
+        return;
+    }
+    if (!doc.IsObject()) {
+        setAsideLocked(false, "not a JSON object");
+        return;
+    }
+    bool strange = false;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (!it->value.IsString()) {
+            strange = true;
+            continue;
+        }
+        values_[std::string(it->name.GetString(), it->name.GetStringLength())] =
+            std::string(it->value.GetString(), it->value.GetStringLength());
+    }
+    // Entries that are not texts are dropped by the next write; keep a copy
+    // of the file as it was.
+    if (strange) setAsideLocked(true, "entries that are not texts");
+}
+
+bool UserDefault::writeLocked() {
+    rapidjson::StringBuffer buf;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    for (const auto& [k, v] : values_) {
+        w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()), true);
+        w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()), true);
+    }
+    w.EndObject();
+    std::string text(buf.GetString(), buf.GetSize());
+    text += '\n';
+    bool ok = FileUtils::getInstance()->writeStringToFile(text, path_);
+    dirty_ = !ok;
+    if (!ok) logPrint(LogPriority::Error, "UserDefault", "settings store %s not saved", path_.c_str());
+    return ok;
+}
+
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
+    if (!key) return defaultValue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoadedLocked();
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void UserDefault::setStringForKey(const char* key, const std::string& value) {
+    if (!key) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoadedLocked();
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value && !dirty_) return;
+    values_[key] = value;
+    writeLocked();
+}
+
+bool UserDefault::hasKey(const char* key) {
+    if (!key) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoadedLocked();
+    return values_.count(key) != 0;
+}
+
+void UserDefault::deleteValueForKey(const char* key) {
+    if (!key) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoadedLocked();
+    if (values_.erase(key) == 0 && !dirty_) return;
+    writeLocked();
+}
+
+bool UserDefault::hasUnsavedChanges() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dirty_;
+}
+
+void UserDefault::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoadedLocked();
+    if (dirty_) writeLocked();
+}
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+// The persistent key-value store: strings by key, kept in memory and in
+// <writable path>/settings.json (one JSON object mapping each key to its
+// stored text). Every change replaces the file atomically, so a crash leaves
+// the previous or the new store, never a torn one. A store file that cannot be
+// read is set aside as settings.json.damaged-<n> with a logged warning and the
+// store starts empty; it is never silently overwritten.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace eng {
+
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+    // Sets the value in memory and writes the store file (skipped when the
+    // value is unchanged and the file is up to date).
+    void setStringForKey(const char* key, const std::string& value);
+    bool hasKey(const char* key);
+    void deleteValueForKey(const char* key);
+    // Writes the store file when an earlier write failed.
+    void flush();
+    // True while a change has not reached the file (the last write failed).
+    bool hasUnsavedChanges();
+
+    // Full path of the store file in the current writable folder.
+    static std::string getFilePath();
+    // Forget the in-memory copy so that the next use reads the file again.
+    static void resetForTests();
+
+private:
+    UserDefault() = default;
+    void ensureLoadedLocked();
+    void loadLocked();
+    bool writeLocked();
+    void setAsideLocked(bool keepOriginal, const char* why);
+
+    std::mutex mutex_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    std::string path_;
+    std::map<std::string, std::string> values_;
+};
+
+}  // namespace eng

@@ -1,0 +1,194 @@
+// Batching of submitted triangles; the backend-independent half of drawing.
+#include "engine/render/renderer.h"
+
+#include "engine/core/director.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{BlendFunc::SRC_ALPHA, BlendFunc::ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{BlendFunc::ONE, BlendFunc::ONE_MINUS_SRC_ALPHA};
+const BlendFunc BlendFunc::ADDITIVE{BlendFunc::SRC_ALPHA, BlendFunc::ONE};
+const BlendFunc BlendFunc::DISABLE{BlendFunc::ONE, BlendFunc::ZERO};
+
+namespace {
+// Grey of a colour by the usual luma weights.
+uint8_t luma(const Color4B& c) { return static_cast<uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8); }
+}  // namespace
+
+Renderer::Renderer() {
+    // A busy frame is a few hundred quads; reserve once so frames never allocate.
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+    batches_.reserve(256);
+    clipRects_.reserve(16);
+    clipStack_.reserve(16);
+}
+
+Renderer::~Renderer() = default;
+
+Size Renderer::getTargetPixelSize() const { return Director::getInstance()->getWinSize(); }
+
+void Renderer::setWorldView(const Rect& world) {
+    view_ = world;
+    hasFixedView_ = true;
+}
+
+void Renderer::updateView() {
+    if (!hasFixedView_) {
+        Director* d = Director::getInstance();
+        view_ = Rect(d->getVisibleOrigin(), d->getVisibleSize());
+    }
+    Size px = getTargetPixelSize();
+    sx_ = view_.size.width > 0 ? px.width / view_.size.width : 1.0f;
+    sy_ = view_.size.height > 0 ? px.height / view_.size.height : 1.0f;
+    pixelH_ = px.height;
+    cullRect_ = view_;
+}
+
+void Renderer::beginFrame() {
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+    clipRects_.clear();
+    clipStack_.clear();
+    stats_ = Stats();
+    updateView();
+    clearTarget(clearColor_);
+}
+
+void Renderer::endFrame() {
+    stats_.batches = static_cast<uint32_t>(batches_.size());
+    if (!batches_.empty()) drawBatches(vertices_, indices_, batches_, clipRects_);
+    presentFrame();
+    lastStats_ = stats_;
+}
+
+void Renderer::drawSolidRect(const Rect& r, const Color4B& color) {
+    const Vec2 corners[4] = {{r.getMinX(), r.getMinY()}, {r.getMaxX(), r.getMinY()}, {r.getMinX(), r.getMaxY()},
+                             {r.getMaxX(), r.getMaxY()}};
+    static const Vec2 uv[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    if (color.a == 0 || isCulled(r)) return;
+    drawQuad(nullptr, corners, uv, color, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+}
+
+bool Renderer::isCulled(const Rect& b) {
+    bool out = b.getMaxX() <= cullRect_.getMinX() || b.getMinX() >= cullRect_.getMaxX() ||
+               b.getMaxY() <= cullRect_.getMinY() || b.getMinY() >= cullRect_.getMaxY();
+    if (out) ++stats_.culled;
+    return out;
+}
+
+Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, uint32_t newVertices) {
+    int clip = clipStack_.empty() ? -1 : clipStack_.back().index;
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        // Indices are relative to the batch start; keep them inside 16 bits'
+        // worth of vertices so one batch stays a modest draw.
+        if (last.texture == texture && last.blend == blend && last.clip == clip &&
+            last.vertexCount + newVertices < 65536)
+            return last;
+    }
+    Batch b;
+    b.texture = texture;
+    b.blend = blend;
+    b.clip = clip;
+    b.firstVertex = static_cast<uint32_t>(vertices_.size());
+    b.firstIndex = static_cast<uint32_t>(indices_.size());
+    batches_.push_back(b);
+    return batches_.back();
+}
+
+void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
+                        const BlendFunc& blend, bool greyscale) {
+    Color4B c = color;
+    if (greyscale) {
+        if (texture) {
+            texture = texture->getGreyscaleVariant();
+        } else {
+            uint8_t g = luma(c);
+            c = Color4B(g, g, g, c.a);
+        }
+    }
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = toPixels(corners[i]);
+    // SDL's software renderer turns a two-triangle rectangle into a plain
+    // copy, assuming the texture is not turned relative to the screen. A
+    // turned picture on an upright rectangle is drawn as a fan around its
+    // centre instead, which SDL draws triangle by triangle.
+    Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
+    bool upright = (e1.y == 0 && e2.x == 0) || (e1.x == 0 && e2.y == 0);
+    bool aligned = (e1.y == 0 && f1.y == 0 && e2.x == 0 && f2.x == 0) || (e1.x == 0 && f1.x == 0 && e2.y == 0 && f2.y == 0);
+    bool fan = texture && upright && !aligned;
+    Batch& b = batchFor(texture, blend, fan ? 5 : 4);
+    int base = static_cast<int>(b.vertexCount);
+    for (int i = 0; i < 4; ++i) vertices_.push_back(Vertex{p[i].x, p[i].y, c, uv[i].x, uv[i].y});
+    if (!fan) {
+        // Two triangles (bl, br, tl) and (br, tr, tl).
+        const int quad[6] = {0, 1, 2, 1, 3, 2};
+        for (int k : quad) indices_.push_back(base + k);
+        b.vertexCount += 4;
+        b.indexCount += 6;
+        stats_.triangles += 2;
+    } else {
+        Vec2 mp = (p[0] + p[3]) * 0.5f, mu = (uv[0] + uv[3]) * 0.5f;
+        vertices_.push_back(Vertex{mp.x, mp.y, c, mu.x, mu.y});
+        const int tris[12] = {0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0, 4};
+        for (int k : tris) indices_.push_back(base + k);
+        b.vertexCount += 5;
+        b.indexCount += 12;
+        stats_.triangles += 4;
+    }
+    ++stats_.quads;
+}
+
+void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, size_t count, const uint16_t* indices,
+                             size_t indexCount, const BlendFunc& blend, bool greyscale) {
+    if (!verts || count == 0 || !indices || indexCount < 3) return;
+    if (greyscale && texture) texture = texture->getGreyscaleVariant();
+    Batch& b = batchFor(texture, blend, static_cast<uint32_t>(count));
+    int base = static_cast<int>(b.vertexCount);
+    for (size_t i = 0; i < count; ++i) {
+        Vertex v = verts[i];
+        Vec2 p = toPixels(Vec2(v.x, v.y));
+        v.x = p.x;
+        v.y = p.y;
+        if (greyscale && !texture) {
+            uint8_t g = luma(v.color);
+            v.color = Color4B(g, g, g, v.color.a);
+        }
+        vertices_.push_back(v);
+    }
+    size_t tri = indexCount - indexCount % 3;
+    for (size_t i = 0; i < tri; ++i) {
+        int k = indices[i] < count ? indices[i] : 0;  // a bad index draws a degenerate triangle
+        indices_.push_back(base + k);
+    }
+    b.vertexCount += static_cast<uint32_t>(count);
+    b.indexCount += static_cast<uint32_t>(tri);
+    stats_.triangles += static_cast<uint32_t>(tri / 3);
+}
+
+void Renderer::pushClip(const Rect& worldRect) {
+    Rect r = worldRect;
+    if (!clipStack_.empty()) r = r.intersection(clipStack_.back().world);
+    r = r.intersection(view_);
+    Vec2 a = toPixels(Vec2(r.getMinX(), r.getMaxY()));
+    Vec2 b = toPixels(Vec2(r.getMaxX(), r.getMinY()));
+    PixelRect pr;
+    pr.x = static_cast<int>(std::floor(a.x + 0.5f));
+    pr.y = static_cast<int>(std::floor(a.y + 0.5f));
+    pr.w = std::max(0, static_cast<int>(std::floor(b.x + 0.5f)) - pr.x);
+    pr.h = std::max(0, static_cast<int>(std::floor(b.y + 0.5f)) - pr.y);
+    clipRects_.push_back(pr);
+    clipStack_.push_back(ClipEntry{r, static_cast<int>(clipRects_.size()) - 1});
+    cullRect_ = r;
+}
+
+void Renderer::popClip() {
+    if (clipStack_.empty()) return;
+    clipStack_.pop_back();
+    cullRect_ = clipStack_.empty() ? view_ : clipStack_.back().world;
+}
+
+}  // namespace eng

@@ -1,0 +1,237 @@
+// The desktop program's run: set-up, the frame loop (window or headless,
+// free-running or scripted) and an orderly shutdown.
+#include "desktop_app.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/core/event_dispatcher.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/text_input.h"
+#include "engine/platform/user_default.h"
+#include "input.h"
+#include "render_seam.h"
+#include "runner.h"
+#include "script.h"
+
+#ifndef TARVOLIN_DEFAULT_ASSET_DIR
+#define TARVOLIN_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace desktop {
+namespace {
+
+constexpr float kDesignW = 640, kDesignH = 1136;
+// Headless runs without --frames or --script stop after one second.
+constexpr int kDefaultHeadlessFrames = 60;
+
+bool parseInt(const char* s, long long lo, long long hi, long long& out) {
+    if (!s || !*s) return false;
+    const char* e = s + std::char_traits<char>::length(s);
+    auto r = std::from_chars(s, e, out);
+    return r.ec == std::errc() && r.ptr == e && out >= lo && out <= hi;
+}
+
+bool readScript(const std::string& path, Script& script, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), script, error);
+}
+
+// Window of the design's aspect, as tall as fits the screen's usable area.
+void windowSizeForScreen(int& w, int& h) {
+    SDL_Rect usable{0, 0, static_cast<int>(kDesignW), static_cast<int>(kDesignH)};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 1024};
+    int maxH = usable.h - 64;  // room for the title bar
+    h = std::max(240, std::min(static_cast<int>(kDesignH), maxH));
+    w = static_cast<int>(h * kDesignW / kDesignH + 0.5f);
+    if (w > usable.w && usable.w > 0) {
+        w = usable.w;
+        h = static_cast<int>(w * kDesignH / kDesignW + 0.5f);
+    }
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
+           "                [--data-dir DIR] [--seed N] [--assets DIR]\n";
+}
+
+bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+    o = Options();
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        long long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseInt(v, 0, 1LL << 40, n)) {
+                error = "--frames needs a whole number of frames, not '" + std::string(v) + "'";
+                return false;
+            }
+            o.frames = static_cast<int>(std::min<long long>(n, 1 << 30));
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseInt(v, 0, 0xFFFFFFFFLL, n)) {
+                error = "--seed needs a number from 0 to 4294967295, not '" + std::string(v) + "'";
+                return false;
+            }
+            o.haveSeed = true;
+            o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--screenshot" || a == "--data-dir" || a == "--assets" || a == "--script") {
+            if (!value(v)) return false;
+            if (!*v) {
+                error = "option " + a + " needs a non-empty value";
+                return false;
+            }
+            (a == "--screenshot" ? o.screenshot : a == "--data-dir" ? o.dataDir : a == "--assets" ? o.assets : o.script) =
+                v;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+int runDesktop(const Options& options, const AppFactory& factory) {
+    Options opt = options;
+    Script script;
+    if (!opt.script.empty()) {
+        std::string error;
+        if (!readScript(opt.script, script, error)) {
+            std::fprintf(stderr, "tarvolin: script %s: %s\n", opt.script.c_str(), error.c_str());
+            return 2;
+        }
+    } else if (opt.headless && opt.frames < 0) {
+        opt.frames = kDefaultHeadlessFrames;
+    }
+
+    auto* fu = eng::FileUtils::getInstance();
+    if (!opt.dataDir.empty()) {
+        fu->setWritablePath(opt.dataDir);
+        if (!fu->isDirectoryExist(opt.dataDir)) {
+            std::fprintf(stderr, "tarvolin: cannot use %s as the data folder\n", opt.dataDir.c_str());
+            return 1;
+        }
+    }
+    fu->setAssetRoot(opt.assets.empty() ? std::string(TARVOLIN_DEFAULT_ASSET_DIR) : opt.assets);
+    if (opt.haveSeed) eng::setRandomSeed(opt.seed);
+
+    Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_Init(sdlFlags) != 0) {
+        std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<RenderTarget> target;
+    if (!opt.headless) {
+        int w = 0, h = 0;
+        windowSizeForScreen(w, h);
+        window = SDL_CreateWindow("Tarvolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) {
+            std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        SDL_SetWindowMinimumSize(window, 180, 320);
+        target = createWindowTarget(window);
+        // Text entry only while a text field asks for it.
+        SDL_StopTextInput();
+        eng::TextInput::setPlatformHandler([](bool on) {
+            if (on)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        });
+    } else {
+        target = createOffscreenTarget(static_cast<int>(kDesignW), static_cast<int>(kDesignH));
+    }
+
+    auto* director = eng::Director::getInstance();
+    if (target) {
+        int w = 0, h = 0;
+        target->drawableSize(w, h);
+        director->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+        director->setRenderer(target->renderer());
+    }
+    director->setDesignResolutionSize(kDesignW, kDesignH, eng::ResolutionPolicy::FIXED_HEIGHT);
+    director->setAnimationInterval(1.0 / 60.0);
+
+    int status = 0;
+    {
+        std::unique_ptr<eng::Application> app = factory ? factory() : nullptr;
+        if (!app) {
+            std::fprintf(stderr, "tarvolin: no application to run\n");
+            status = 1;
+        } else {
+            app->initGLContextAttrs();
+            if (!app->applicationDidFinishLaunching()) {
+                std::fprintf(stderr, "tarvolin: the application did not launch\n");
+                status = 1;
+            } else {
+                if (window && !director->getViewName().empty())
+                    SDL_SetWindowTitle(window, director->getViewName().c_str());
+                Runner runner(opt, window, target.get(), app.get());
+                if (!opt.script.empty()) {
+                    bool quit = false;
+                    std::string error;
+                    if (runScript(script, runner, quit, error) != 0) {
+                        std::fprintf(stderr, "tarvolin: script %s: %s\n", opt.script.c_str(), error.c_str());
+                        status = 1;
+                    }
+                } else {
+                    runner.runFree();
+                }
+                if (!opt.screenshot.empty() && !runner.saveScreenshot(opt.screenshot)) status = 1;
+                // The game saves in its background step: it runs before the
+                // application object goes away, also when the window closes.
+                if (!runner.isBackground()) runner.enterBackground();
+            }
+            app.reset();
+        }
+    }
+    eng::UserDefault::getInstance()->flush();
+    eng::AudioEngine::end();
+    director->setRenderer(nullptr);
+    director->reset();
+    target.reset();
+    if (window) SDL_DestroyWindow(window);
+    eng::TextInput::reset();
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace desktop

@@ -1,0 +1,40 @@
+// The desktop program: options, the SDL window (or a headless off-screen
+// target), input as touches and keys, frame pacing at 60 frames a second on
+// the engine's virtual clock, scripted runs, and the application lifecycle
+// (launch, background on minimise, the background step before the
+// application object is destroyed when the window closes).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+class Application;
+}
+
+namespace desktop {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;          // run this many frames, then exit; -1: no limit
+    std::string screenshot;   // PNG of the last frame, written at exit
+    std::string dataDir;      // writable folder; empty: the default
+    std::string assets;       // asset tree; empty: the built one
+    std::string script;       // scripted run
+    bool haveSeed = false;
+    uint32_t seed = 0;
+    bool help = false;
+};
+
+// Parses the command line. false, with a message naming the bad option.
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+const char* usageText();
+
+using AppFactory = std::function<std::unique_ptr<eng::Application>()>;
+
+// Runs the program; the exit status (0 on a normal end).
+int runDesktop(const Options& options, const AppFactory& factory);
+
+}  // namespace desktop

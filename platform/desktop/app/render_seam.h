@@ -1,0 +1,31 @@
+// The one place where the desktop program meets a drawing backend: a window
+// target (drawn and presented every frame), an off-screen target (headless
+// runs; frames saved as PNG) or none.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace eng {
+class Renderer;
+}
+
+namespace desktop {
+
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+    // The renderer the director draws with; null for no drawing at all.
+    virtual eng::Renderer* renderer() = 0;
+    // Drawable size in pixels (the director's frame size).
+    virtual void drawableSize(int& w, int& h) const = 0;
+    // Saves the last drawn frame as a PNG; false (logged) on failure.
+    virtual bool savePNG(const std::string& path) = 0;
+};
+
+std::unique_ptr<RenderTarget> createWindowTarget(SDL_Window* window);
+std::unique_ptr<RenderTarget> createOffscreenTarget(int w, int h);
+
+}  // namespace desktop

@@ -1,0 +1,192 @@
+// Script parsing and playback.
+#include "script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/core/director.h"
+#include "engine/core/event_dispatcher.h"
+#include "engine/core/touch.h"
+#include "engine/platform/text_input.h"
+#include "tree_dump.h"
+
+namespace desktop {
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMaxSeconds = 24 * 3600;
+constexpr int kTouchId = 0;
+
+bool parseNumber(const std::string& s, double& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+// Frames for a duration: whole frames of 1/60 s, at least the duration.
+int framesFor(double seconds) {
+    if (seconds <= 0) return 0;
+    return static_cast<int>(std::ceil(seconds / kFrame - 1e-6));
+}
+
+eng::Vec2 toScene(const eng::Vec2& p) { return eng::Director::getInstance()->getVisibleOrigin() + p; }
+
+}  // namespace
+
+bool parseScript(const std::string& source, Script& out, std::string& error) {
+    out.commands.clear();
+    std::istringstream in(source);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        // "text" keeps the rest of its line verbatim (a '#' in it is typed).
+        std::string trimmedLead = raw.substr(std::min(raw.find_first_not_of(" \t"), raw.size()));
+        std::string line = raw;
+        bool isText = trimmedLead.rfind("text", 0) == 0 && (trimmedLead.size() == 4 || trimmedLead[4] == ' ' ||
+                                                            trimmedLead[4] == '\t');
+        if (!isText) {
+            auto hash = line.find('#');
+            if (hash != std::string::npos) line.erase(hash);
+        }
+        auto w = words(line);
+        if (w.empty()) continue;
+        const std::string& name = w[0];
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        auto nums = [&](size_t count, double* v) {
+            if (w.size() != count + 1) return false;
+            for (size_t k = 0; k < count; ++k)
+                if (!parseNumber(w[k + 1], v[k])) return false;
+            return true;
+        };
+        ScriptCommand c{};
+        c.line = lineNo;
+        double v[5] = {};
+        if (name == "wait") {
+            if (!nums(1, v) || v[0] < 0 || v[0] > kMaxSeconds) return fail("wait needs seconds: wait S");
+            c.kind = Kind::WAIT;
+            c.seconds = v[0];
+        } else if (name == "frames") {
+            if (!nums(1, v) || v[0] < 0 || v[0] > kMaxSeconds * 60 || v[0] != std::floor(v[0]))
+                return fail("frames needs a whole number: frames N");
+            c.kind = Kind::FRAMES;
+            c.frames = static_cast<int>(v[0]);
+        } else if (name == "down" || name == "move" || name == "up" || name == "tap") {
+            if (!nums(2, v)) return fail(name + " needs a point: " + name + " X Y");
+            c.kind = name == "down" ? Kind::DOWN : name == "move" ? Kind::MOVE : name == "up" ? Kind::UP : Kind::TAP;
+            c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+        } else if (name == "drag") {
+            if (!nums(5, v) || v[4] < 0 || v[4] > kMaxSeconds) return fail("drag needs two points and seconds: drag X1 Y1 X2 Y2 S");
+            c.kind = Kind::DRAG;
+            c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
+            c.b = eng::Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
+            c.seconds = v[4];
+        } else if (name == "cancel" || name == "background" || name == "foreground" || name == "quit") {
+            if (w.size() != 1) return fail(name + " takes no arguments");
+            c.kind = name == "cancel"       ? Kind::CANCEL
+                     : name == "background" ? Kind::BACKGROUND
+                     : name == "foreground" ? Kind::FOREGROUND
+                                            : Kind::QUIT;
+        } else if (name == "key") {
+            if (w.size() != 2) return fail("key needs a name: key back|enter|<letter>");
+            const std::string& k = w[1];
+            bool ok = k == "back" || k == "enter" ||
+                      (k.size() == 1 && eng::letterKey(k[0]) != eng::KeyCode::KEY_NONE);
+            if (!ok) return fail("unknown key '" + k + "'");
+            c.kind = Kind::KEY;
+            c.text = k;
+        } else if (name == "text") {
+            c.kind = Kind::TEXT;
+            std::string rest = trimmedLead.substr(4);
+            if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
+            c.text = rest;
+        } else if (name == "shot" || name == "tree") {
+            if (w.size() != 2) return fail(name + " needs a file name: " + name + " FILE");
+            c.kind = name == "shot" ? Kind::SHOT : Kind::TREE;
+            c.text = w[1];
+        } else {
+            return fail("unknown command '" + name + "'");
+        }
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::string& error) {
+    quitRequested = false;
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    auto frames = [&](int n) {
+        for (int k = 0; k < n && !host.finished(); ++k) host.frame();
+    };
+    for (const auto& c : script.commands) {
+        if (host.finished()) break;
+        switch (c.kind) {
+            case Kind::WAIT: frames(framesFor(c.seconds)); break;
+            case Kind::FRAMES: frames(c.frames); break;
+            case Kind::DOWN: dispatcher->touchBegan(kTouchId, toScene(c.a)); break;
+            case Kind::MOVE: dispatcher->touchMoved(kTouchId, toScene(c.a)); break;
+            case Kind::UP: dispatcher->touchEnded(kTouchId, toScene(c.a)); break;
+            case Kind::CANCEL: dispatcher->cancelAllTouches(); break;
+            case Kind::TAP:
+                dispatcher->touchBegan(kTouchId, toScene(c.a));
+                frames(1);
+                dispatcher->touchEnded(kTouchId, toScene(c.a));
+                break;
+            case Kind::DRAG: {
+                dispatcher->touchBegan(kTouchId, toScene(c.a));
+                int n = std::max(1, framesFor(c.seconds));
+                for (int k = 1; k <= n && !host.finished(); ++k) {
+                    host.frame();
+                    float t = static_cast<float>(k) / static_cast<float>(n);
+                    dispatcher->touchMoved(kTouchId, toScene(c.a + (c.b - c.a) * t));
+                }
+                dispatcher->touchEnded(kTouchId, toScene(c.b));
+                break;
+            }
+            case Kind::KEY: {
+                eng::KeyCode code = c.text == "back"    ? eng::KeyCode::KEY_BACK
+                                    : c.text == "enter" ? eng::KeyCode::KEY_ENTER
+                                                        : eng::letterKey(c.text[0]);
+                dispatcher->keyPressed(code);
+                dispatcher->keyReleased(code);
+                break;
+            }
+            case Kind::TEXT: eng::TextInput::deliverText(c.text); break;
+            case Kind::BACKGROUND: host.enterBackground(); break;
+            case Kind::FOREGROUND: host.enterForeground(); break;
+            case Kind::SHOT:
+                if (!host.saveScreenshot(c.text)) {
+                    error = "line " + std::to_string(c.line) + ": screenshot " + c.text + " could not be saved";
+                    return 1;
+                }
+                break;
+            case Kind::TREE:
+                if (!writeTreeDump(c.text)) {
+                    error = "line " + std::to_string(c.line) + ": tree dump " + c.text + " could not be saved";
+                    return 1;
+                }
+                break;
+            case Kind::QUIT: quitRequested = true; return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace desktop

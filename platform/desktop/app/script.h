@@ -1,0 +1,49 @@
+// Scripted runs: a play session written one command a line (see
+// docs/scripts.md), parsed up front and then played against a ScriptHost
+// that owns the frame loop, the screen and the application object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace desktop {
+
+struct ScriptCommand {
+    enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT };
+    Kind kind;
+    int line = 0;        // 1-based line in the script
+    double seconds = 0;  // wait, drag
+    int frames = 0;      // frames
+    eng::Vec2 a, b;      // points (design, y up, from the visible origin)
+    std::string text;    // key name, typed text, file name
+};
+
+struct Script {
+    std::vector<ScriptCommand> commands;
+};
+
+// Parses a whole script. On the first bad line returns false and sets error
+// to "line N: ..." naming the line and what is wrong with it.
+bool parseScript(const std::string& source, Script& out, std::string& error);
+
+// What a script acts on; the desktop program and tests implement it.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    // Runs one frame (events, logic at 1/60 s, drawing).
+    virtual void frame() = 0;
+    virtual bool saveScreenshot(const std::string& path) = 0;
+    virtual void enterBackground() = 0;
+    virtual void enterForeground() = 0;
+    // True once the run should stop (window closed, frame limit, quit).
+    virtual bool finished() const = 0;
+};
+
+// Plays the script; returns 0 when it ran to its end or to quit, non-zero
+// (with error set, naming the line) when a command failed. A "quit" command
+// sets quitRequested and stops playing.
+int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::string& error);
+
+}  // namespace desktop

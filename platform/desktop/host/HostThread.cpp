@@ -1,0 +1,56 @@
+// Delayed task thread of the desktop host.
+#include "platform/desktop/host/HostThread.h"
+
+namespace desktop_host {
+
+HostThread::HostThread() : thread_([this] { run(); }) {}
+
+HostThread::~HostThread() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        tasks_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void HostThread::post(std::function<void()> task, std::chrono::milliseconds delay) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        tasks_.emplace(std::make_pair(Clock::now() + delay, sequence_++), std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void HostThread::waitIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return stop_ || (tasks_.empty() && !running_); });
+}
+
+void HostThread::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_) {
+        if (tasks_.empty()) {
+            idle_.notify_all();
+            wake_.wait(lock);
+            continue;
+        }
+        auto first = tasks_.begin();
+        if (first->first.first > Clock::now()) {
+            wake_.wait_until(lock, first->first.first);
+            continue;
+        }
+        std::function<void()> task = std::move(first->second);
+        tasks_.erase(first);
+        running_ = true;
+        lock.unlock();
+        task();
+        lock.lock();
+        running_ = false;
+    }
+    idle_.notify_all();
+}
+
+}  // namespace desktop_host

@@ -1,0 +1,39 @@
+// The desktop host's own thread: tasks run in order of their due time, each
+// after its delay. Host callbacks fired from here cross to the frame thread
+// exactly as a phone host's do.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace desktop_host {
+
+class HostThread {
+public:
+    HostThread();
+    ~HostThread();  // drops what has not run yet and joins
+
+    void post(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // Blocks until no task is queued or running (tests).
+    void waitIdle();
+
+private:
+    void run();
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    // Keyed by due time, then by order of posting.
+    std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>> tasks_;
+    uint64_t sequence_ = 0;
+    bool running_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace desktop_host

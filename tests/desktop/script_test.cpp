@@ -1,0 +1,280 @@
+// Scripted runs: parsing, playback against the director, and the program's
+// own exit status and output files.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/core/event_dispatcher.h"
+#include "engine/core/scene.h"
+#include "engine/platform/text_input.h"
+#include "platform/desktop/app/script.h"
+
+using namespace desktop;
+using Kind = ScriptCommand::Kind;
+
+TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
+    const std::string src =
+        "# a comment line\n"
+        "\n"
+        "wait 0.5   # trailing comment\n"
+        "frames 3\n"
+        "down 10 20\n"
+        "move 11.5 -2\n"
+        "up 12 22\n"
+        "cancel\n"
+        "tap 320 568\n"
+        "drag 1 2 3 4 0.25\n"
+        "key back\n"
+        "key enter\n"
+        "key Q\n"
+        "text Hello # not a comment\r\n"
+        "background\n"
+        "foreground\n"
+        "shot out.png\n"
+        "tree tree.json\n"
+        "quit\n";
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parseScript(src, s, err)) << err;
+    std::vector<Kind> kinds;
+    for (const auto& c : s.commands) kinds.push_back(c.kind);
+    std::vector<Kind> want{Kind::WAIT, Kind::FRAMES, Kind::DOWN,  Kind::MOVE,       Kind::UP,
+                           Kind::CANCEL, Kind::TAP,  Kind::DRAG,  Kind::KEY,        Kind::KEY,
+                           Kind::KEY,  Kind::TEXT,   Kind::BACKGROUND, Kind::FOREGROUND, Kind::SHOT,
+                           Kind::TREE, Kind::QUIT};
+    ASSERT_EQ(kinds, want);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_DOUBLE_EQ(s.commands[0].seconds, 0.5);
+    EXPECT_EQ(s.commands[1].frames, 3);
+    EXPECT_FLOAT_EQ(s.commands[3].a.x, 11.5f);
+    EXPECT_FLOAT_EQ(s.commands[3].a.y, -2.0f);
+    EXPECT_FLOAT_EQ(s.commands[7].b.y, 4.0f);
+    EXPECT_DOUBLE_EQ(s.commands[7].seconds, 0.25);
+    EXPECT_EQ(s.commands[10].text, "Q");
+    EXPECT_EQ(s.commands[11].text, "Hello # not a comment");
+    EXPECT_EQ(s.commands[14].text, "out.png");
+}
+
+TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* src;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait 1\njump 3 4\n", "line 2: unknown command 'jump'"},
+        {"tap 1\n", "line 1: tap needs a point"},
+        {"tap 1 2 3\n", "line 1: tap needs a point"},
+        {"wait x\n", "line 1: wait needs seconds"},
+        {"wait -1\n", "line 1: wait needs seconds"},
+        {"frames 1.5\n", "line 1: frames needs a whole number"},
+        {"\n\ndrag 1 2 3 4\n", "line 3: drag needs two points and seconds"},
+        {"key escape\n", "line 1: unknown key 'escape'"},
+        {"shot\n", "line 1: shot needs a file name"},
+        {"quit now\n", "line 1: quit takes no arguments"},
+        {"down nan 1\n", "line 1: down needs a point"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.src);
+        Script s;
+        std::string err;
+        EXPECT_FALSE(parseScript(c.src, s, err));
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    }
+}
+
+namespace {
+
+// Frames on the director, as the desktop program runs them headless.
+class DirectorHost : public ScriptHost {
+public:
+    void frame() override {
+        eng::Director::getInstance()->mainLoop();
+        ++frames;
+    }
+    bool saveScreenshot(const std::string& path) override {
+        shots.push_back(path);
+        return path != "fail.png";
+    }
+    void enterBackground() override { lifecycle.push_back("background"); }
+    void enterForeground() override { lifecycle.push_back("foreground"); }
+    bool finished() const override { return false; }
+    int frames = 0;
+    std::vector<std::string> shots, lifecycle;
+};
+
+class ScriptPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* d = eng::Director::getInstance();
+        d->reset();
+        scene = eng::Scene::create();
+        d->runWithScene(scene);
+        auto touch = eng::EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
+            log("began", t);
+            return true;
+        };
+        touch->onTouchMoved = [this](eng::Touch* t, eng::Event*) { log("moved", t); };
+        touch->onTouchEnded = [this](eng::Touch* t, eng::Event*) { log("ended", t); };
+        touch->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { log("cancelled", t); };
+        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, scene);
+        auto keys = eng::EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](eng::KeyCode k, eng::Event*) { events.push_back("press " + std::to_string(int(k))); };
+        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event*) {
+            events.push_back("release " + std::to_string(int(k)));
+        };
+        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+        eng::TextInput::setTextSink([this](const std::string& s) { events.push_back("text " + s); });
+    }
+    void TearDown() override {
+        eng::TextInput::reset();
+        eng::Director::getInstance()->reset();
+    }
+    void log(const char* what, eng::Touch* t) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s %d %.0f,%.0f @%d", what, t->getId(), t->getLocation().x,
+                      t->getLocation().y, host.frames);
+        events.push_back(buf);
+    }
+    int play(const std::string& src, bool& quit, std::string& err) {
+        Script s;
+        EXPECT_TRUE(parseScript(src, s, err)) << err;
+        return runScript(s, host, quit, err);
+    }
+
+    eng::RefPtr<eng::Scene> scene;
+    DirectorHost host;
+    std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(ScriptPlayTest, TouchesKeysTextAndFramesArriveInScriptOrder) {
+    bool quit = false;
+    std::string err;
+    ASSERT_EQ(play("tap 10 20\n"
+                   "drag 0 0 30 60 0.05\n"
+                   "wait 0.1\n"
+                   "down 5 5\nmove 6 6\ncancel\n"
+                   "key back\nkey enter\nkey b\n"
+                   "text héllo wörld\n"
+                   "background\nforeground\n"
+                   "frames 2\n"
+                   "quit\n"
+                   "frames 100\n",
+                   quit, err),
+              0)
+        << err;
+    EXPECT_TRUE(quit);
+    std::vector<std::string> want{
+        "began 0 10,20 @0", "ended 0 10,20 @1",                                            // tap: one frame apart
+        "began 0 0,0 @1",   "moved 0 10,20 @2",  "moved 0 20,40 @3", "moved 0 30,60 @4",  // 0.05 s = 3 frames
+        "ended 0 30,60 @4", "began 0 5,5 @10",   "moved 0 6,6 @10",  "cancelled 0 6,6 @10",
+        "press 6",          "release 6",         "press 35",         "release 35",
+        "press 125",        "release 125",       "text héllo wörld",
+    };
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(host.frames, 12);  // 1 + 3 + 6 + 2; nothing after quit
+    EXPECT_EQ(host.lifecycle, (std::vector<std::string>{"background", "foreground"}));
+}
+
+TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {
+    bool quit = false;
+    std::string err;
+    EXPECT_NE(play("shot a.png\nframes 1\nshot fail.png\nframes 5\n", quit, err), 0);
+    EXPECT_EQ(err.rfind("line 3:", 0), 0u) << err;
+    EXPECT_EQ(host.frames, 1);
+    EXPECT_FALSE(quit);
+}
+
+// ---- the program itself ----
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+RunResult runProgram(const std::string& args) {
+    std::string errFile = "/tmp/tarvolin-desktop-test-" + std::to_string(getpid()) + ".err";
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(TARVOLIN_BIN_DIR) +
+                      "/tarvolin " + args + " >/dev/null 2>" + errFile;
+    RunResult r;
+    int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream f(errFile);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    r.err = ss.str();
+    std::remove(errFile.c_str());
+    return r;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/tarvolin-prog-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
+    write("bad.txt", "wait 0.1\n\nfly 1 2\n");
+    RunResult r = runProgram("--headless --data-dir " + dir + " --script " + dir + "/bad.txt");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("line 3: unknown command 'fly'"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, BadOptionsAreRefused) {
+    for (const char* args : {"--frames", "--frames ten", "--seed -1", "--wobble"}) {
+        SCOPED_TRACE(args);
+        RunResult r = runProgram(std::string("--headless ") + args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
+    write("s.txt", "wait 0.2\ntree " + dir + "/tree.json\nshot " + dir + "/mid.png\nquit\n");
+    RunResult r = runProgram("--headless --frames 60 --screenshot " + dir + "/out.png --data-dir " + dir +
+                             "/data --script " + dir + "/s.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* png : {"/out.png", "/mid.png"}) {
+        SDL_Surface* s = IMG_Load((dir + png).c_str());
+        ASSERT_NE(s, nullptr) << png;
+        EXPECT_EQ(s->w, 640);
+        EXPECT_EQ(s->h, 1136);
+        SDL_FreeSurface(s);
+    }
+    std::ifstream f(dir + "/tree.json");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(ss.str().c_str());
+    ASSERT_FALSE(doc.HasParseError());
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_STREQ(doc["type"].GetString(), "Scene");
+    EXPECT_TRUE(doc["children"].IsArray());
+    EXPECT_GT(doc["children"].Size(), 0u);
+
+    // Without a script: --frames alone, then exit 0.
+    RunResult plain = runProgram("--headless --frames 60 --screenshot " + dir + "/plain.png --data-dir " + dir);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(access((dir + "/plain.png").c_str(), F_OK), 0);
+}

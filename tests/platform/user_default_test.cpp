@@ -1,0 +1,195 @@
+// UserDefault: the settings.json store survives crashes and damaged files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/user_default.h"
+
+using namespace eng;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void writeRaw(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::vector<std::string> listDir(const std::string& dir) {
+    std::vector<std::string> names;
+    std::string cmd = "ls -1 '" + dir + "'";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, p)) {
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            names.push_back(s);
+        }
+        pclose(p);
+    }
+    return names;
+}
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        char tmpl[] = "/tmp/tarvolin-ud-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        FileUtils::getInstance()->setWritablePath(dir);
+        UserDefault::resetForTests();
+        setLogSink([this](LogPriority p, const std::string&, const std::string& text) {
+            if (p >= LogPriority::Warn) warnings.push_back(text);
+        });
+    }
+    void TearDown() override {
+        setLogSink(nullptr);
+        FileUtils::setWriteHookForTests(nullptr);
+        UserDefault::resetForTests();
+        FileUtils::getInstance()->setWritablePath("");
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)std::system(cmd.c_str());
+        Director::getInstance()->reset();
+    }
+    std::string storePath() const { return dir + "/settings.json"; }
+
+    std::string dir;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace
+
+TEST_F(UserDefaultTest, ValuesPersistAcrossReopeningAsOneJsonObject) {
+    auto* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getStringForKey("key_music", "1"), "1");
+    EXPECT_FALSE(ud->hasKey("key_music"));
+    ud->setStringForKey("key_music", "MA==");
+    ud->setStringForKey("userdata", std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
+    ud->setStringForKey("gone", "x");
+    ud->deleteValueForKey("gone");
+
+    UserDefault::resetForTests();
+    EXPECT_EQ(ud->getStringForKey("key_music"), "MA==");
+    EXPECT_EQ(ud->getStringForKey("userdata"), std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
+    EXPECT_FALSE(ud->hasKey("gone"));
+    EXPECT_EQ(ud->getStringForKey("gone", "dflt"), "dflt");
+
+    std::string text = readFile(storePath());
+    EXPECT_EQ(text.front(), '{');
+    EXPECT_NE(text.find("\"key_music\": \"MA==\""), std::string::npos) << text;
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(UserDefaultTest, WriterKilledBeforeItsRenameLeavesThePreviousStoreIntact) {
+    auto* ud = UserDefault::getInstance();
+    ud->setStringForKey("userdata", "old record");
+    ud->setStringForKey("key_sound", "MQ==");
+    const std::string before = readFile(storePath());
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The writer: stops between its complete temporary file and the rename.
+        close(ready[0]);
+        FileUtils::setWriteHookForTests([&](const std::string&, const std::string&) {
+            char c = 'r';
+            (void)!write(ready[1], &c, 1);
+            for (;;) pause();
+        });
+        UserDefault::resetForTests();
+        UserDefault::getInstance()->setStringForKey("userdata", std::string(100000, 'n'));
+        _exit(3);  // never reached: the parent kills us first
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The half-done write left its temporary file; the store itself is the old one.
+    bool sawTemp = false;
+    for (const auto& n : listDir(dir)) sawTemp |= n.rfind("settings.json.tmp-", 0) == 0;
+    EXPECT_TRUE(sawTemp);
+    EXPECT_EQ(readFile(storePath()), before);
+
+    UserDefault::resetForTests();
+    EXPECT_EQ(ud->getStringForKey("userdata"), "old record");
+    EXPECT_EQ(ud->getStringForKey("key_sound"), "MQ==");
+    EXPECT_TRUE(warnings.empty());
+    // Reopening cleared the dead writer's leftovers.
+    for (const auto& n : listDir(dir)) EXPECT_NE(n.rfind("settings.json.tmp-", 0), 0u) << n;
+
+    // And the store keeps working.
+    ud->setStringForKey("userdata", "new record");
+    UserDefault::resetForTests();
+    EXPECT_EQ(ud->getStringForKey("userdata"), "new record");
+}
+
+TEST_F(UserDefaultTest, DamagedStoreFileIsSetAsideWithAWarningNotOverwritten) {
+    const char* damaged[] = {"{\"userdata\": \"trunc", "", "[1,2,3]", "\xff\xfe garbage"};
+    int n = 0;
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        ++n;
+        writeRaw(storePath(), text);
+        warnings.clear();
+        UserDefault::resetForTests();
+        auto* ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getStringForKey("userdata", "none"), "none");
+        ASSERT_EQ(warnings.size(), 1u);
+        std::string aside = storePath() + ".damaged-" + std::to_string(n);
+        EXPECT_NE(warnings[0].find(aside), std::string::npos) << warnings[0];
+        EXPECT_EQ(readFile(aside), text);
+        ud->setStringForKey("key_music", "MQ==");
+        EXPECT_EQ(readFile(aside), text);  // the new store does not touch the kept copy
+        UserDefault::resetForTests();
+        EXPECT_EQ(ud->getStringForKey("key_music"), "MQ==");
+    }
+}
+
+TEST_F(UserDefaultTest, EntriesThatAreNotTextsAreDroppedButTheOriginalIsKept) {
+    const std::string text = "{\"a\": \"kept\", \"b\": 5, \"c\": {\"x\": 1}}";
+    writeRaw(storePath(), text);
+    auto* ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getStringForKey("a"), "kept");
+    EXPECT_FALSE(ud->hasKey("b"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(readFile(storePath() + ".damaged-1"), text);
+}
+
+TEST_F(UserDefaultTest, FailedWriteIsLoggedAndRetriedByFlush) {
+    auto* ud = UserDefault::getInstance();
+    ud->setStringForKey("a", "1");
+    // A folder in place of the store file makes the rename fail.
+    unlink(storePath().c_str());
+    ASSERT_EQ(mkdir(storePath().c_str(), 0755), 0);
+    warnings.clear();
+    ud->setStringForKey("a", "2");
+    EXPECT_FALSE(warnings.empty());
+    rmdir(storePath().c_str());
+    ud->flush();
+    UserDefault::resetForTests();
+    EXPECT_EQ(ud->getStringForKey("a"), "2");
+}

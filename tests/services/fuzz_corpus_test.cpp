@@ -1,0 +1,47 @@
+// Replays the committed fuzz seed corpora through the fuzz target bodies, so
+// every seed (and every crash input once added to a corpus) stays covered by
+// the ordinary suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "fuzz/fuzz_targets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> corpus(const char* target) {
+    std::vector<fs::path> files;
+    fs::path dir = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / target;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <class Body>
+void replay(const char* target, Body body) {
+    auto files = corpus(target);
+    ASSERT_FALSE(files.empty());
+    eng::setLogSink([](eng::LogPriority, const std::string&, const std::string&) {});
+    for (const auto& f : files) {
+        auto bytes = bytesOf(f);
+        EXPECT_TRUE(body(bytes.data(), bytes.size())) << f.filename();
+    }
+    eng::setLogSink(nullptr);
+}
+
+}  // namespace
+
+TEST(FuzzCorpus, RecordJsonSeedsKeepTheirInvariants) { replay("record_json", fuzzing::recordJson); }
+
+TEST(FuzzCorpus, LevelPlistSeedsKeepTheirInvariants) { replay("level_plist", fuzzing::levelPlist); }
