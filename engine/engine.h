@@ -29,11 +29,22 @@
 #include "engine/platform/user_default.h"
 
 // ---- rendering ----
+#include "engine/render/animation.h"
+#include "engine/render/bmfont.h"
+#include "engine/render/draw_node.h"
 #include "engine/render/label.h"
 #include "engine/render/layer_color.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/progress_timer.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 // ---- end rendering ----
+
+
+// ---- UI widgets ----
+#include "engine/ui/ui.h"
+// ---- end UI widgets ----

@@ -10,6 +10,8 @@
 #include "engine/platform/file_utils.h"
 #include "services/DataUserInfoCodec.h"
 #include "services/PuzzleStoringManager.h"
+#include "services/UserDefaultEnc.h"
+#include "board/TableMatrix.h"
 
 namespace fuzzing {
 
@@ -47,6 +49,35 @@ inline bool levelPlist(const uint8_t* data, std::size_t size) {
             if (b.blocks[i]->matrix != level->blocks[i]->matrix) return false;
     }
     return true;
+}
+
+// A matrix string: the empty text is no grid, any other text a 19 x 10 grid
+// of 4-bit cells whose text reads back to the same grid.
+inline bool matrixString(const uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<TableMatrix> grid(TableMatrix::fromMatrixString(text));
+    if (text.empty()) return grid == nullptr;
+    if (!grid || grid->size() != 19) return false;
+    for (const auto& row : *grid) {
+        if (row.size() != 10) return false;
+        for (int16_t v : row)
+            if (v < 0 || v > 15) return false;
+    }
+    std::string again = TableMatrix::toMatrixString(grid.get());
+    std::unique_ptr<TableMatrix> back(TableMatrix::fromMatrixString(again));
+    return back && *back == *grid && TableMatrix::toMatrixString(back.get()) == again;
+}
+
+// A settings value as the device holds it: the lenient decoder takes any
+// text, and what it gives encodes and decodes back to itself.
+inline bool settingsValue(const uint8_t* data, std::size_t size) {
+    std::string stored(reinterpret_cast<const char*>(data), size);
+    std::string value = UserDefaultEnc::decrypteData(stored);
+    if (UserDefaultEnc::decrypteData(UserDefaultEnc::encrypteData(value)) != value) return false;
+    if (UserDefaultEnc::decrypteData(UserDefaultEnc::encrypteData(stored)) != stored) return false;
+    // Values such as the saved board are matrix strings once decoded.
+    std::unique_ptr<TableMatrix> grid(TableMatrix::fromMatrixString(value));
+    return value.empty() == (grid == nullptr);
 }
 
 }  // namespace fuzzing

@@ -30,10 +30,14 @@ bool BoardCom::init(TableMatrix* matrix) {
 void BoardCom::onEnter() { loadCells(); }
 
 float BoardCom::tileScale() const {
+    // The tile picture's width is looked up once per board; every tile of a
+    // sheet has the same size.
+    if (tileScale_ > 0) return tileScale_;
     auto probe = Util::createSprite(tileFrameName(0));
     float w = probe ? probe->getContentSize().width : 0.f;
+    if (w > 0) tileScale_ = 54.f / w;
     // Without the tile picture the tile node keeps its own size.
-    return w > 0 ? 54.f / w : 1.f;
+    return w > 0 ? tileScale_ : 1.f;
 }
 
 void BoardCom::drawBoard(bool) {

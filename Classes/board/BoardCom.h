@@ -53,4 +53,5 @@ public:
 private:
     eng::RefPtr<eng::Node> boardNode;
     CellMap cells;
+    mutable float tileScale_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "board/TableCom.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -269,77 +270,92 @@ bool TableCom::checkAllBlocksAlreadyRelease() {
     return true;
 }
 
-bool TableCom::checkBlockCanPlaceInBoard(BlockCom* piece, bool force) {
-    if (!piece || piece->getIsReadyToRelease() || !board) return false;
-    const TableMatrix* bm = board->getTableMatrix();
-    const TableMatrix* pm = piece->getTableMatrix();
-    if (!bm || !pm) return false;
+bool TableCom::buildFreeRowMasks(uint64_t* rows, int& count) const {
+    count = 0;
+    if (!board || !board->getTableMatrix()) return false;
+    const TableMatrix& bm = *board->getTableMatrix();
     const int nRows = board->getRowCount(), nCols = board->getColCount();
     if (nRows == 0 || nCols == 0 || nCols > 64) return false;
-
-    // Free cells of each board row as a bit mask (bit c: column c is a
-    // playable cell without a tile), so each anchor costs one AND per piece
-    // row.
-    uint64_t freeRows[64];
-    const int maskRows = nRows < 64 ? nRows : 64;
-    for (int r = 0; r < maskRows; ++r) {
+    count = nRows < 64 ? nRows : 64;
+    for (int r = 0; r < count; ++r) {
         uint64_t m = 0;
-        const auto& row = (*bm)[r];
-        for (int c = 0; c < nCols && c < int(row.size()); ++c)
-            if (row[c] == 1) m |= uint64_t(1) << c;
-        freeRows[r] = m;
+        const auto& row = bm[r];
+        const int n = std::min(nCols, int(row.size()));
+        for (int c = 0; c < n; ++c) m |= uint64_t(row[c] == 1) << c;
+        rows[r] = m;
     }
+    return true;
+}
+
+bool TableCom::pieceFitsOnMasks(BlockCom* piece, const uint64_t* freeRows, int maskRows) const {
+    if (!piece || piece->getIsReadyToRelease() || !piece->getTableMatrix()) return false;
+    const TableMatrix& pm = *piece->getTableMatrix();
     const int pb = int(piece->getBotCoordinate().y), pt = int(piece->getTopCoordinate().y);
     const int pl = int(piece->getLeftCoordinate().x), pr = int(piece->getRightCoordinate().x);
-    if (pt - pb + 1 > 64 || pr - pl + 1 > 64) return false;
+    if (pt - pb + 1 > 64 || pr - pl + 1 > 64 || pt < pb || pr < pl) return false;
     uint64_t pieceRows[64];
     int height = 0;
     for (int r = pb; r <= pt; ++r, ++height) {
         uint64_t m = 0;
-        if (r >= 0 && r < int(pm->size())) {
-            const auto& row = (*pm)[r];
+        if (r >= 0 && r < int(pm.size())) {
+            const auto& row = pm[r];
             for (int c = pl; c <= pr; ++c)
                 if (c >= 0 && c < int(row.size()) && row[c] != 0) m |= uint64_t(1) << (c - pl);
         }
         pieceRows[height] = m;
     }
-
+    // Anchors over the board's box, bottom row first, each row from the left:
+    // the piece's box corner lands on the anchor.
     const int br0 = int(board->getBotCoordinate().y), br1 = int(board->getTopCoordinate().y);
     const int bc0 = int(board->getLeftCoordinate().x), bc1 = int(board->getRightCoordinate().x);
-    bool fits = false;
-    for (int ar = br0; ar <= br1 && !fits; ++ar) {
-        for (int ac = bc0; ac <= bc1 && !fits; ++ac) {
+    for (int ar = br0; ar <= br1; ++ar) {
+        for (int ac = bc0; ac <= bc1; ++ac) {
+            if (ac < 0 || ac >= 64) continue;
             bool ok = true;
             for (int i = 0; i < height && ok; ++i) {
-                uint64_t need = pieceRows[i];
+                const uint64_t need = pieceRows[i];
                 if (!need) continue;
-                int r = ar + i;
-                if (r < 0 || r >= maskRows || ac < 0 || ac >= 64) {
+                const int r = ar + i;
+                if (r < 0 || r >= maskRows) {
                     ok = false;
                     break;
                 }
-                // Cells shifted past the last column have no free bit.
-                uint64_t shifted = need << ac;
-                if ((shifted >> ac) != need || (shifted & ~freeRows[r])) ok = false;
+                // Cells shifted past the last column find no free bit.
+                const uint64_t shifted = need << ac;
+                ok = (shifted >> ac) == need && (shifted & ~freeRows[r]) == 0;
             }
-            fits = ok;
+            if (ok) return true;
         }
     }
-    if (force) return false;
-    return fits;
+    return false;
+}
+
+bool TableCom::checkBlockCanPlaceInBoard(BlockCom* piece, bool force) {
+    uint64_t rows[64];
+    int count = 0;
+    if (!piece || !buildFreeRowMasks(rows, count)) return false;
+    bool fits = pieceFitsOnMasks(piece, rows, count);
+    // Forcing never finds a place.
+    return force ? false : fits;
 }
 
 bool TableCom::checkOutOfMove() {
+    uint64_t rows[64];
+    int count = 0;
+    if (!buildFreeRowMasks(rows, count)) return true;
     for (BlockCom* piece : blocks)
-        if (checkBlockCanPlaceInBoard(piece, false)) return false;
+        if (pieceFitsOnMasks(piece, rows, count)) return false;
     return true;
 }
 
 void TableCom::runOutOfMoveCheck() {
     bool anyFits = false;
+    uint64_t rows[64];
+    int count = 0;
+    bool masked = buildFreeRowMasks(rows, count);
     for (BlockCom* piece : blocks) {
         if (!piece) continue;
-        bool fits = checkBlockCanPlaceInBoard(piece, false);
+        bool fits = masked && pieceFitsOnMasks(piece, rows, count);
         piece->blurRenderer(!fits);
         anyFits = anyFits || fits;
     }

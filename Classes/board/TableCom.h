@@ -94,6 +94,10 @@ public:
 protected:
     BlockCom* pieceOf(eng::Node* node) const;
     void runOutOfMoveCheck();
+    // Free cells of each board row as bit masks (bit c: column c is playable
+    // and holds no tile); false when the board cannot be masked.
+    bool buildFreeRowMasks(uint64_t* rows, int& count) const;
+    bool pieceFitsOnMasks(BlockCom* piece, const uint64_t* rows, int count) const;
     void cancelOutOfMoveTimer();
 
     BoardCom* board = nullptr;         // component of a child node of the owner

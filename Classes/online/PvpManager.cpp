@@ -1,4 +1,6 @@
 // Online match state.
 #include "online/PvpManager.h"
 
-bool PvpManager::init() { return true; }
+bool PvpManager::init() {
+    return true;
+}

@@ -6,7 +6,7 @@
 
 #include "engine/base/ref.h"
 #include "services/Singleton.h"
-#include "services/host/PlayerPicture.h"
+#include "engine/render/texture.h"
 
 class PvpManager : public Singleton<PvpManager> {
 public:
@@ -15,6 +15,6 @@ public:
     std::string thisName;
     std::string otherName;
     // Pictures belong to the manager once stored.
-    eng::RefPtr<PlayerTexture> thisImage;
-    eng::RefPtr<PlayerTexture> otherImage;
+    eng::RefPtr<eng::Texture2D> thisImage;
+    eng::RefPtr<eng::Texture2D> otherImage;
 };

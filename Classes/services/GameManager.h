@@ -12,6 +12,8 @@ enum GameMode : int32_t {
 class GameManager {
 public:
     static GameManager* getInstance();
+    // Forgets the selection so the next getInstance starts fresh (tests).
+    static void resetForTests();
 
     virtual GameMode getCurrentGameMode() { return currentGameMode; }
     virtual void setCurrentGameMode(GameMode mode) { currentGameMode = mode; }

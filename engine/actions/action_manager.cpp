@@ -193,8 +193,9 @@ void ActionManager::compact() {
     bool emptied = false;
     for (Element* e : dirty_) {
         e->dirty = false;
-        e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(), [](const Entry& x) { return x.removed; }),
-                         e->actions.end());
+        e->actions.erase(
+            std::remove_if(e->actions.begin(), e->actions.end(), [](const Entry& x) { return x.removed; }),
+            e->actions.end());
         if (e->actions.empty()) {
             emptied = true;
             if (!e->detached) elements_.erase(e->target);
@@ -204,9 +205,10 @@ void ActionManager::compact() {
     dirty_.clear();
     if (!emptied) return;
     // Elements without actions go; their targets are already out of the map.
-    order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [](const std::unique_ptr<Element>& e) { return e->actions.empty() && e->detached; }),
-                 order_.end());
+    order_.erase(
+        std::remove_if(order_.begin(), order_.end(),
+                       [](const std::unique_ptr<Element>& e) { return e->actions.empty() && e->detached; }),
+        order_.end());
 }
 
 }  // namespace eng

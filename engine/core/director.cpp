@@ -121,6 +121,12 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::startPendingTransition() {
+    // The same scene asked for twice: the second request is already shown.
+    while (!pending_.empty() && pending_.front() == running_) pending_.pop_front();
+    if (pending_.empty()) {
+        eventDispatcher_->setInputBlocked(false);
+        return;
+    }
     incoming_ = pending_.front();
     pending_.pop_front();
     transitioning_ = true;

@@ -339,6 +339,9 @@ void Node::onEnter() {
         if (c->parent_ == this && !c->running_) c->onEnter();
     std::vector<RefPtr<Component>> comps = components_;
     for (auto& c : comps) c->onEnter();
+    // Components are updated through their owner, also after a cleanup
+    // (removal) unscheduled it and the node was added again.
+    if (!components_.empty()) scheduleUpdate();
     resume();
 }
 

@@ -73,8 +73,8 @@ void Scheduler::markDirty(Target* t) {
     dirty_.push_back(t);
 }
 
-void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
+void Scheduler::schedule(Callback fn, const void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     if (!fn || !target) return;
     Target& t = getOrAddTarget(target, paused);
     for (auto& timer : t.timers)

@@ -67,7 +67,7 @@ private:
 
     std::unordered_map<const void*, Target*> targets_;
     std::vector<std::unique_ptr<Target>> order_;  // targets in the order they were first used
-    std::vector<Target*> updates_;  // targets with update(), in order of scheduling
+    std::vector<Target*> updates_;                // targets with update(), in order of scheduling
     std::vector<Target*> updatesPending_;
     std::vector<Target*> dirty_;
     uint64_t tick_ = 0;

@@ -1,11 +1,9 @@
-// Asset lookup for the render classes: absolute paths as given, then the
-// names relative to the working directory and the asset directory named by
-// TARVOLIN_ASSETS.
+// Asset lookup for the render classes, through the engine's file service.
 #include "engine/render/asset_path.h"
 
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include "engine/platform/file_utils.h"
 
 namespace eng::render_detail {
 
@@ -16,20 +14,10 @@ bool fileExists(const std::string& path) {
 
 std::string fullPathFor(const std::string& name) {
     if (name.empty()) return "";
-    if (name[0] == '/') return fileExists(name) ? name : "";
-    if (const char* root = std::getenv("TARVOLIN_ASSETS")) {
-        std::string p = std::string(root) + "/" + name;
-        if (fileExists(p)) return p;
-    }
-    return fileExists(name) ? name : "";
+    return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
-std::string writablePath() {
-    const char* dir = std::getenv("TARVOLIN_WRITABLE_DIR");
-    std::string p = dir && *dir ? dir : "/tmp";
-    if (p.back() != '/') p += '/';
-    return p;
-}
+std::string writablePath() { return FileUtils::getInstance()->getWritablePath(); }
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');

@@ -54,7 +54,7 @@ void Renderer::beginFrame() {
     clipStack_.clear();
     stats_ = Stats();
     updateView();
-    clearTarget(clearColor_);
+    if (clearOnBegin_) clearTarget(clearColor_);
 }
 
 void Renderer::endFrame() {

@@ -64,6 +64,9 @@ public:
     void clearWorldView() { hasFixedView_ = false; }
     const Rect& getWorldView() const { return view_; }
     void setClearColor(const Color4B& c) { clearColor_ = c; }
+    // Whether beginFrame clears the target (render targets that draw on
+    // top of what they hold turn it off).
+    void setClearOnBegin(bool on) { clearOnBegin_ = on; }
     const Color4B& getClearColor() const { return clearColor_; }
 
     // ---- submission (during visit) ----
@@ -130,6 +133,7 @@ protected:
     bool hasFixedView_ = false;
     float sx_ = 1, sy_ = 1, pixelH_ = 0;
     Color4B clearColor_ = Color4B::BLACK;
+    bool clearOnBegin_ = true;
     Stats stats_, lastStats_;
 };
 

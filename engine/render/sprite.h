@@ -67,6 +67,17 @@ public:
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
+    // Local corners and texture coordinates of the quad (bl, br, tl, tr).
+    const Vec2* getLocalQuad() {
+        if (quadDirty_) updateLocalQuad();
+        return local_;
+    }
+    const Vec2* getQuadTexCoords() {
+        if (quadDirty_) updateLocalQuad();
+        return uv_;
+    }
+    bool hasTextureRect() const { return hasRect_; }
+
     // World-space corners of the last drawn quad (bl, br, tl, tr).
     const Vec2* getWorldQuad() const { return world_; }
 

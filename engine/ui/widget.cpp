@@ -263,14 +263,15 @@ void Widget::visit(Renderer* renderer, const AffineTransform& parentTransform, u
         protectedReorderDirty_ = false;
     }
     sortAllChildren();
-    // Own renderers below z 0 first, then the user children below z 0, then
-    // the widget itself, the remaining renderers and the remaining children.
+    // Own renderers below z 0 (the widget's pictures) first, then the user
+    // children below z 0, the widget itself, the other user children, and
+    // last the renderers at z 0 and above (overlays such as an indicator).
     visitProtected(renderer, flags, true);
     size_t i = 0, n = children_.size();
     for (; i < n && children_[i]->getLocalZOrder() < 0; ++i) children_[i]->visit(renderer, modelView_, flags);
     draw(renderer, modelView_, flags);
-    visitProtected(renderer, flags, false);
     for (; i < n; ++i) children_[i]->visit(renderer, modelView_, flags);
+    visitProtected(renderer, flags, false);
 }
 
 void Widget::onEnter() {

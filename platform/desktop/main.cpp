@@ -7,8 +7,16 @@
 #include "app/desktop_app.h"
 #include "engine/core/application.h"
 
-// The game library defines this; until it does, the demo runs.
+// The game's application object comes from the game library's factory,
+//   std::unique_ptr<eng::Application> createGameApplication();
+// declared in services/GameApplication.h. Including that header makes the
+// reference strong, so the linker takes the factory out of the static game
+// library; without it the weak reference stays null and the demo runs.
+#if __has_include("services/GameApplication.h")
+#include "services/GameApplication.h"
+#else
 std::unique_ptr<eng::Application> createGameApplication() __attribute__((weak));
+#endif
 
 int main(int argc, char** argv) {
     desktop::Options options;
@@ -21,7 +29,11 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
+#if __has_include("services/GameApplication.h")
+    desktop::AppFactory factory = createGameApplication;
+#else
     desktop::AppFactory factory = createGameApplication ? desktop::AppFactory(createGameApplication)
                                                         : desktop::AppFactory(desktop::createDemoApplication);
+#endif
     return desktop::runDesktop(options, factory);
 }

@@ -20,91 +20,93 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
-JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) { jnihost::onUnload(); }
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
+    jnihost::onUnload();
+}
 
 // ---- NativeUtils ----
 
 JNIEXPORT void JNICALL Java_com_googleplay_services_NativeUtils_nativeLoadSavedGame(JNIEnv* env, jobject,
-                                                                                   jstring data) {
+                                                                                    jstring data) {
     HostCallbacks::nativeLoadSavedGame(fromJavaString(env, data));
 }
 
 JNIEXPORT void JNICALL Java_com_googleplay_services_NativeUtils_nativeFBShareDialog(JNIEnv*, jobject,
-                                                                                   jboolean success) {
+                                                                                    jboolean success) {
     HostCallbacks::nativeFBShareDialog(success != JNI_FALSE);
 }
 
 // ---- AdmobRewardedVideoListener ----
 
-JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewarded(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewarded(JNIEnv*,
+                                                                                              jobject) {
     HostCallbacks::nativeRewarded();
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdClosed(JNIEnv*,
-                                                                                                          jobject) {
+JNIEXPORT void JNICALL
+Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdClosed(JNIEnv*, jobject) {
     HostCallbacks::nativeRewardedVideoAdClosed();
 }
 JNIEXPORT void JNICALL
 Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdFailedToLoad(JNIEnv*, jobject) {
     HostCallbacks::nativeRewardedVideoAdFailedToLoad();
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdLoaded(JNIEnv*,
-                                                                                                          jobject) {
+JNIEXPORT void JNICALL
+Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdLoaded(JNIEnv*, jobject) {
     HostCallbacks::nativeRewardedVideoAdLoaded();
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdOpened(JNIEnv*,
-                                                                                                          jobject) {
+JNIEXPORT void JNICALL
+Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdOpened(JNIEnv*, jobject) {
     HostCallbacks::nativeRewardedVideoAdOpened();
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoStarted(JNIEnv*,
-                                                                                                         jobject) {
+JNIEXPORT void JNICALL
+Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoStarted(JNIEnv*, jobject) {
     HostCallbacks::nativeRewardedVideoStarted();
 }
 JNIEXPORT void JNICALL
-Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdLeftApplication(JNIEnv*, jobject) {
+Java_com_googleplay_services_AdmobRewardedVideoListener_nativeRewardedVideoAdLeftApplication(JNIEnv*,
+                                                                                             jobject) {
     HostCallbacks::nativeRewardedVideoAdLeftApplication();
 }
 
 // ---- MultiGameListener ----
 
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeSignInResult(JNIEnv*, jobject,
-                                                                                        jboolean signedIn) {
+                                                                                         jboolean signedIn) {
     HostCallbacks::nativeSignInResult(signedIn != JNI_FALSE);
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeJoinedRoom(JNIEnv* env, jobject,
-                                                                                      jstring roomId) {
+                                                                                       jstring roomId) {
     HostCallbacks::nativeJoinedRoom(fromJavaString(env, roomId));
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeStartGame(JNIEnv* env, jobject,
-                                                                                     jstring roomId) {
+                                                                                      jstring roomId) {
     HostCallbacks::nativeStartGame(fromJavaString(env, roomId));
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeCancelGame(JNIEnv*, jobject) {
     HostCallbacks::nativeCancelGame();
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativePeerLeft(JNIEnv* env, jobject,
-                                                                                    jstring text) {
+                                                                                     jstring text) {
     HostCallbacks::nativePeerLeft(fromJavaString(env, text));
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLeftRoom(JNIEnv* env, jobject,
-                                                                                    jstring roomId) {
+                                                                                     jstring roomId) {
     HostCallbacks::nativeLeftRoom(fromJavaString(env, roomId));
 }
 JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeStopGame(JNIEnv*, jobject) {
     HostCallbacks::nativeStopGame();
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeMessageReceived(JNIEnv* env, jobject,
-                                                                                           jstring message) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeMessageReceived(JNIEnv* env,
+                                                                                            jobject,
+                                                                                            jstring message) {
     HostCallbacks::nativeMessageReceived(fromJavaString(env, message));
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLoadUserName(JNIEnv* env, jobject,
-                                                                                        jboolean isThisPlayer,
-                                                                                        jstring name) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLoadUserName(
+    JNIEnv* env, jobject, jboolean isThisPlayer, jstring name) {
     HostCallbacks::nativeLoadUserName(isThisPlayer != JNI_FALSE, fromJavaString(env, name));
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLoadUserImage(JNIEnv* env, jobject,
-                                                                                         jboolean isThisPlayer,
-                                                                                         jintArray pixels,
-                                                                                         jint width, jint height) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLoadUserImage(
+    JNIEnv* env, jobject, jboolean isThisPlayer, jintArray pixels, jint width, jint height) {
     if (!pixels) {
         eng::log("cpp ##### MultiGameListener nativeLoadUserImage refused: no pixels");
         return;
@@ -118,21 +120,21 @@ JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeLoad
         eng::log("cpp ##### MultiGameListener nativeLoadUserImage cannot read the pixels");
         return;
     }
-    HostCallbacks::nativeLoadUserImage(isThisPlayer != JNI_FALSE, reinterpret_cast<const int32_t*>(elements), length,
-                                       width, height);
+    HostCallbacks::nativeLoadUserImage(isThisPlayer != JNI_FALSE, reinterpret_cast<const int32_t*>(elements),
+                                       length, width, height);
     // Nothing was written: give the elements back without copying.
     env->ReleaseIntArrayElements(pixels, elements, JNI_ABORT);
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeInvitationReceived(JNIEnv* env, jobject,
-                                                                                              jstring invitationId,
-                                                                                              jstring name) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeInvitationReceived(
+    JNIEnv* env, jobject, jstring invitationId, jstring name) {
     HostCallbacks::nativeInvitationReceived(fromJavaString(env, invitationId), fromJavaString(env, name));
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeInvitationRemoved(JNIEnv* env, jobject,
-                                                                                             jstring invitationId) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeInvitationRemoved(
+    JNIEnv* env, jobject, jstring invitationId) {
     HostCallbacks::nativeInvitationRemoved(fromJavaString(env, invitationId));
 }
-JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeRoomDisconnected(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL Java_com_googleplay_services_MultiGameListener_nativeRoomDisconnected(JNIEnv*,
+                                                                                             jobject) {
     HostCallbacks::nativeRoomDisconnected();
 }
 

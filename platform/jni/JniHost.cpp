@@ -22,10 +22,8 @@ JniHostBackend g_backend;
 // The host classes, looked up while the library loads: only then does FindClass
 // see the application's class loader from every thread's point of view.
 const char* const kHostClasses[] = {
-    "com/googleplay/services/NativeUtils",
-    "com/googleplay/services/AdmobHelper",
-    "com/googleplay/services/MultiGameHelper",
-    "com/googleplay/services/AdmobRewardedVideoListener",
+    "com/googleplay/services/NativeUtils",       "com/googleplay/services/AdmobHelper",
+    "com/googleplay/services/MultiGameHelper",   "com/googleplay/services/AdmobRewardedVideoListener",
     "com/googleplay/services/MultiGameListener",
 };
 
@@ -71,7 +69,9 @@ void onUnload() {
     g_vm = nullptr;
 }
 
-JavaVM* javaVM() { return g_vm; }
+JavaVM* javaVM() {
+    return g_vm;
+}
 
 JNIEnv* currentEnv() {
     if (!g_vm) return nullptr;
@@ -107,8 +107,10 @@ bool clearException(JNIEnv* env, const char* step, const std::string& what) {
         if (env->ExceptionCheck()) env->ExceptionClear();
         if (toString) {
             auto text = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
-            if (env->ExceptionCheck()) env->ExceptionClear();
-            else if (text) description = fromJavaString(env, text);
+            if (env->ExceptionCheck())
+                env->ExceptionClear();
+            else if (text)
+                description = fromJavaString(env, text);
             if (text) env->DeleteLocalRef(text);
         }
         if (cls) env->DeleteLocalRef(cls);
@@ -119,8 +121,9 @@ bool clearException(JNIEnv* env, const char* step, const std::string& what) {
     return true;
 }
 
-bool JniHostBackend::call(const std::string& className, const std::string& method, const std::string& signature,
-                          HostReturn ret, const std::vector<HostArg>& args, HostResult& result) {
+bool JniHostBackend::call(const std::string& className, const std::string& method,
+                          const std::string& signature, HostReturn ret, const std::vector<HostArg>& args,
+                          HostResult& result) {
     JNIEnv* env = currentEnv();
     if (!env) return false;
     jclass cls = findClass(env, className);
@@ -141,10 +144,18 @@ bool JniHostBackend::call(const std::string& className, const std::string& metho
     for (size_t k = 0; k < args.size(); ++k) {
         const HostArg& a = args[k];
         switch (a.kind) {
-            case HostArg::Kind::INT: values[k].i = static_cast<jint>(a.i); break;
-            case HostArg::Kind::LONG: values[k].j = static_cast<jlong>(a.i); break;
-            case HostArg::Kind::FLOAT: values[k].f = a.f; break;
-            case HostArg::Kind::BOOL: values[k].z = a.b ? JNI_TRUE : JNI_FALSE; break;
+            case HostArg::Kind::INT:
+                values[k].i = static_cast<jint>(a.i);
+                break;
+            case HostArg::Kind::LONG:
+                values[k].j = static_cast<jlong>(a.i);
+                break;
+            case HostArg::Kind::FLOAT:
+                values[k].f = a.f;
+                break;
+            case HostArg::Kind::BOOL:
+                values[k].z = a.b ? JNI_TRUE : JNI_FALSE;
+                break;
             case HostArg::Kind::TEXT:
                 values[k].l = newJavaString(env, a.text);
                 if (!values[k].l) argsOk = false;
@@ -152,17 +163,25 @@ bool JniHostBackend::call(const std::string& className, const std::string& metho
         }
     }
     if (!argsOk) {
-        eng::logPrint(eng::LogPriority::Error, "tarvolin", "cpp ##### JNI cannot make the text arguments of %s",
-                      what.c_str());
+        eng::logPrint(eng::LogPriority::Error, "tarvolin",
+                      "cpp ##### JNI cannot make the text arguments of %s", what.c_str());
         env->PopLocalFrame(nullptr);
         return true;
     }
     const jvalue* argv = values.empty() ? nullptr : values.data();
     switch (ret) {
-        case HostReturn::VOID: env->CallStaticVoidMethodA(cls, id, argv); break;
-        case HostReturn::INT: result.i = env->CallStaticIntMethodA(cls, id, argv); break;
-        case HostReturn::BOOL: result.b = env->CallStaticBooleanMethodA(cls, id, argv) != JNI_FALSE; break;
-        case HostReturn::FLOAT: result.f = env->CallStaticFloatMethodA(cls, id, argv); break;
+        case HostReturn::VOID:
+            env->CallStaticVoidMethodA(cls, id, argv);
+            break;
+        case HostReturn::INT:
+            result.i = env->CallStaticIntMethodA(cls, id, argv);
+            break;
+        case HostReturn::BOOL:
+            result.b = env->CallStaticBooleanMethodA(cls, id, argv) != JNI_FALSE;
+            break;
+        case HostReturn::FLOAT:
+            result.f = env->CallStaticFloatMethodA(cls, id, argv);
+            break;
         case HostReturn::TEXT: {
             auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, id, argv));
             if (!env->ExceptionCheck()) result.text = fromJavaString(env, s);

@@ -54,8 +54,10 @@ std::u16string utf8ToUtf16(const std::string& text) {
         }
         bool ok = i + len <= n;
         for (size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
+            if ((s[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past the last plane are refused.
         static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
@@ -97,7 +99,8 @@ std::string utf16ToUtf8(const char16_t* units, size_t count) {
 jstring newJavaString(JNIEnv* env, const std::string& text) {
     std::u16string units = utf8ToUtf16(text);
     static_assert(sizeof(jchar) == sizeof(char16_t));
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
         return nullptr;

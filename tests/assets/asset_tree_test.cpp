@@ -122,7 +122,8 @@ bool pngSize(const fs::path& p, int& w, int& h) {
     const std::string d = readFile(p);
     if (d.size() < 24 || d.compare(1, 3, "PNG") != 0) return false;
     auto be = [&](size_t o) {
-        return int((uint8_t(d[o]) << 24) | (uint8_t(d[o + 1]) << 16) | (uint8_t(d[o + 2]) << 8) | uint8_t(d[o + 3]));
+        return int((uint8_t(d[o]) << 24) | (uint8_t(d[o + 1]) << 16) | (uint8_t(d[o + 2]) << 8) |
+                   uint8_t(d[o + 3]));
     };
     w = be(16);
     h = be(20);
@@ -190,8 +191,8 @@ struct MetaLanguageContain {
     std::string LanguageCode, LanguageFile, PuzzleLanguageFile, DisplayText, DisplayFont;
     template <class A>
     void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile), CEREAL_NVP(DisplayText),
-           CEREAL_NVP(DisplayFont));
+        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile),
+           CEREAL_NVP(DisplayText), CEREAL_NVP(DisplayFont));
     }
 };
 struct MessageContain {
@@ -248,7 +249,16 @@ CEREAL_CLASS_VERSION(MetaLanguage, 1);
 CEREAL_CLASS_VERSION(LanguagePackage, 1);
 CEREAL_CLASS_VERSION(LanguagePuzzle, 1);
 
-TEST(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
+// Builds configured without the asset step (TARVOLIN_BUILD_ASSETS=OFF) have no
+// tree to check; with the step on, the tree is part of `all`.
+class AssetTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(kRoot / "packer_plists")) GTEST_SKIP() << "no built asset tree at " << kRoot;
+    }
+};
+
+TEST_F(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
     MetaLanguage meta;
     std::string err;
     ASSERT_TRUE(readWithCereal(kRoot / "languages" / "lgmeta.json", meta, err)) << err;
@@ -268,12 +278,12 @@ TEST(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
     EXPECT_FALSE(puzzle.Packages[1].PackageDescription.empty());
 }
 
-TEST(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtMost2048) {
+TEST_F(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtMost2048) {
     std::vector<std::string> sheets;
     for (const auto& row : readTable(kSource / "manifest.txt"))
         if (row[0] == "sheet") sheets.push_back(row[1]);
-    EXPECT_EQ(sheets, (std::vector<std::string>{"tarvolin_0", "tarvolin_1", "block_classic_new_0", "block_classic_new_1",
-                                                "block_classic_new_2", "update_new"}));
+    EXPECT_EQ(sheets, (std::vector<std::string>{"tarvolin_0", "tarvolin_1", "block_classic_new_0",
+                                                "block_classic_new_1", "block_classic_new_2", "update_new"}));
     for (const std::string& s : sheets) {
         SCOPED_TRACE(s);
         const SheetInfo& info = sheet(s);
@@ -288,7 +298,7 @@ TEST(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfAtM
     }
 }
 
-TEST(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPaths) {
+TEST_F(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPaths) {
     int pictures = 0;
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "picture") continue;
@@ -326,7 +336,7 @@ TEST(AssetTree, EveryPictureIsAFrameInsideItsSheetOrAFileFoundThroughTheSearchPa
     EXPECT_GT(pictures, 100);
 }
 
-TEST(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
+TEST_F(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
     const SheetInfo& info = sheet("tarvolin_0");
     for (int c = 0; c < 8; ++c) EXPECT_TRUE(info.frames.count("tile_" + std::to_string(c) + ".png")) << c;
     // the board scales its frame strips by 56 / strip height and places plates 56 apart
@@ -335,7 +345,7 @@ TEST(AssetTree, EveryTileColourHasItsFrameAndTheBoardPiecesShareTheCellHeight) {
     EXPECT_EQ(intOf(info.frames.at("tile_board.png"), "h"), 56);
 }
 
-TEST(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStayShort) {
+TEST_F(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStayShort) {
     const std::set<std::string> fanfares = {"sound/highscore.mp3", "sound/level_completed_02.mp3"};
     int sounds = 0;
     for (const auto& row : readTable(kSource / "manifest.txt")) {
@@ -355,7 +365,7 @@ TEST(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStaySh
     EXPECT_EQ(sounds, 15);
 }
 
-TEST(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFormat) {
+TEST_F(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFormat) {
     const rapidjson::Document en = json(kRoot / "languages" / "en.json");
     ASSERT_TRUE(en.IsObject());
     int keys = 0;
@@ -379,7 +389,7 @@ TEST(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAForma
     EXPECT_EQ(keys, int(en.MemberCount())) << "ui_keys.txt and en.json list the same keys";
 }
 
-TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts) {
+TEST_F(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts) {
     const rapidjson::Document meta = json(kRoot / "languages" / "lgmeta.json");
     const rapidjson::Document en = json(kRoot / "languages" / "en.json");
     ASSERT_TRUE(meta.IsObject() && meta.MemberCount() >= 1);
@@ -392,7 +402,8 @@ TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts)
     ASSERT_TRUE(langs[0].HasMember("cereal_class_version") && langs[0]["cereal_class_version"].IsUint());
     bool english = false;
     for (const auto& l : langs.GetArray()) {
-        for (const char* m : {"LanguageCode", "LanguageFile", "PuzzleLanguageFile", "DisplayText", "DisplayFont"})
+        for (const char* m :
+             {"LanguageCode", "LanguageFile", "PuzzleLanguageFile", "DisplayText", "DisplayFont"})
             ASSERT_TRUE(l.HasMember(m) && l[m].IsString()) << m;
         english |= std::string(l["LanguageCode"].GetString()) == "en";
         EXPECT_FALSE(resolve(l["LanguageFile"].GetString()).empty());
@@ -406,7 +417,8 @@ TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts)
     EXPECT_GE(msg["ShowMesages"].Size(), 6u) << "the chat panel offers six messages";
     std::vector<std::string> keys;
     for (const auto& k : msg["ShowMesages"].GetArray()) keys.push_back(k.GetString());
-    for (const char* m : {"ReplayMessageCode", "HurtMessageCode", "CryMessageCode", "LaughMessageCode", "HappyMessageCode"}) {
+    for (const char* m :
+         {"ReplayMessageCode", "HurtMessageCode", "CryMessageCode", "LaughMessageCode", "HappyMessageCode"}) {
         ASSERT_TRUE(msg.HasMember(m) && msg[m].IsString()) << m;
         keys.push_back(msg[m].GetString());
     }
@@ -417,7 +429,7 @@ TEST(AssetTree, LanguageListNamesFilesAndFontsWeShipAndMessageKeysThatHaveTexts)
     EXPECT_FALSE(resolve("arial.ttf").empty());
 }
 
-TEST(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
+TEST_F(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
     const rapidjson::Document pz = json(kRoot / "languages" / "pzen.json");
     ASSERT_TRUE(pz.IsObject() && pz.MemberCount() >= 1);
     const auto& top = pz.MemberBegin()->value;
@@ -435,7 +447,7 @@ TEST(AssetTree, PuzzleTextsHaveATitleAndOnePackageRecordPerPosition) {
     }
 }
 
-TEST(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
+TEST_F(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "animation") continue;
         SCOPED_TRACE(row[1]);
@@ -466,19 +478,58 @@ TEST(AssetTree, AnimationFilesNameTheirSheetAndEveryFrameIsInIt) {
     }
 }
 
-TEST(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
-    const std::vector<std::string> keys = {
-        "maxParticles", "duration", "emitterType", "angle", "angleVariance", "speed", "speedVariance",
-        "particleLifespan", "particleLifespanVariance", "startParticleSize", "startParticleSizeVariance",
-        "finishParticleSize", "finishParticleSizeVariance", "startColorRed", "startColorGreen", "startColorBlue",
-        "startColorAlpha", "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-        "startColorVarianceAlpha", "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
-        "finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-        "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey", "gravityx",
-        "gravityy", "radialAcceleration", "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance",
-        "maxRadius", "maxRadiusVariance", "minRadius", "rotatePerSecond", "rotatePerSecondVariance", "rotationStart",
-        "rotationStartVariance", "rotationEnd", "rotationEndVariance", "blendFuncSource", "blendFuncDestination",
-        "textureFileName"};
+TEST_F(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
+    const std::vector<std::string> keys = {"maxParticles",
+                                           "duration",
+                                           "emitterType",
+                                           "angle",
+                                           "angleVariance",
+                                           "speed",
+                                           "speedVariance",
+                                           "particleLifespan",
+                                           "particleLifespanVariance",
+                                           "startParticleSize",
+                                           "startParticleSizeVariance",
+                                           "finishParticleSize",
+                                           "finishParticleSizeVariance",
+                                           "startColorRed",
+                                           "startColorGreen",
+                                           "startColorBlue",
+                                           "startColorAlpha",
+                                           "startColorVarianceRed",
+                                           "startColorVarianceGreen",
+                                           "startColorVarianceBlue",
+                                           "startColorVarianceAlpha",
+                                           "finishColorRed",
+                                           "finishColorGreen",
+                                           "finishColorBlue",
+                                           "finishColorAlpha",
+                                           "finishColorVarianceRed",
+                                           "finishColorVarianceGreen",
+                                           "finishColorVarianceBlue",
+                                           "finishColorVarianceAlpha",
+                                           "sourcePositionx",
+                                           "sourcePositiony",
+                                           "sourcePositionVariancex",
+                                           "sourcePositionVariancey",
+                                           "gravityx",
+                                           "gravityy",
+                                           "radialAcceleration",
+                                           "radialAccelVariance",
+                                           "tangentialAcceleration",
+                                           "tangentialAccelVariance",
+                                           "maxRadius",
+                                           "maxRadiusVariance",
+                                           "minRadius",
+                                           "rotatePerSecond",
+                                           "rotatePerSecondVariance",
+                                           "rotationStart",
+                                           "rotationStartVariance",
+                                           "rotationEnd",
+                                           "rotationEndVariance",
+                                           "blendFuncSource",
+                                           "blendFuncDestination",
+                                           "textureFileName"};
     for (const char* name : {"ptx/ptx_star_completed.plist", "ptx/ptx_congrats.plist"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(resolve(name), kRoot / name);
@@ -493,7 +544,7 @@ TEST(AssetTree, ParticleFilesCarryEveryEmitterKeyAndTheirTexture) {
     }
 }
 
-TEST(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
+TEST_F(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
     for (const auto& row : readTable(kSource / "manifest.txt")) {
         if (row[0] != "file") continue;
         SCOPED_TRACE(row[1]);
@@ -502,7 +553,8 @@ TEST(AssetTree, ListedFilesExistAndFontsAreTrueTypeWithTheirLicencesBeside) {
         const std::string data = readFile(p);
         EXPECT_GT(data.size(), 100u);
         if (p.extension() == ".ttf") {
-            EXPECT_TRUE(data.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || data.compare(0, 4, "true") == 0);
+            EXPECT_TRUE(data.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 ||
+                        data.compare(0, 4, "true") == 0);
         }
     }
     EXPECT_EQ(resolve("fonts/headline.ttf"), kRoot / "fonts" / "headline.ttf");

@@ -127,8 +127,7 @@ TEST_F(ActionsTest, StopByTagStopsOnlyTheTaggedAction) {
 TEST_F(ActionsTest, ActionRunFromAnotherActionsCallBackStartsInTheNextFrame) {
     auto node = addNode();
     auto other = addNode();
-    node->runAction(
-        CallFunc::create([&] { other->runAction(MoveBy::create(2.0f / 60.0f, Vec2(20, 0))); }));
+    node->runAction(CallFunc::create([&] { other->runAction(MoveBy::create(2.0f / 60.0f, Vec2(20, 0))); }));
     step();
     EXPECT_EQ(other->getPositionX(), 0.f) << "added during this frame's actions";
     step();
@@ -364,18 +363,22 @@ TEST_F(ActionsTest, EveryEasingStartsAtTheStartAndEndsExactlyAtTheEnd) {
         {"backInOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseBackInOut::create(a)); }},
         {"expIn", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseExponentialIn::create(a)); }},
         {"expOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseExponentialOut::create(a)); }},
-        {"expInOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseExponentialInOut::create(a)); }},
+        {"expInOut",
+         [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseExponentialInOut::create(a)); }},
         {"sineIn", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseSineIn::create(a)); }},
         {"sineOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseSineOut::create(a)); }},
         {"sineInOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseSineInOut::create(a)); }},
-        {"quarticIn", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseQuarticActionIn::create(a)); }},
-        {"quarticOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseQuarticActionOut::create(a)); }},
+        {"quarticIn",
+         [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseQuarticActionIn::create(a)); }},
+        {"quarticOut",
+         [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseQuarticActionOut::create(a)); }},
         {"bounceOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseBounceOut::create(a)); }},
         {"bounceIn", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseBounceIn::create(a)); }},
         {"rateIn", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseIn::create(a, 3.f)); }},
         {"rateOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseOut::create(a, 3.f)); }},
         {"rateInOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseInOut::create(a, 2.f)); }},
-        {"elasticOut", [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseElasticOut::create(a, 0.4f)); }},
+        {"elasticOut",
+         [](ActionInterval* a) { return RefPtr<ActionInterval>(EaseElasticOut::create(a, 0.4f)); }},
     };
     for (const auto& c : cases) {
         std::vector<float> values;
@@ -393,8 +396,8 @@ TEST_F(ActionsTest, EveryEasingStartsAtTheStartAndEndsExactlyAtTheEnd) {
 }
 
 TEST_F(ActionsTest, EasingCurvesHaveTheirCharacteristicShapes) {
-    EXPECT_LT(easing::backIn(0.2f), 0.f);      // pulls back first
-    EXPECT_GT(easing::backOut(0.8f), 1.f);     // overshoots, then settles
+    EXPECT_LT(easing::backIn(0.2f), 0.f);              // pulls back first
+    EXPECT_GT(easing::backOut(0.8f), 1.f);             // overshoots, then settles
     EXPECT_GT(easing::elasticOut(0.15f, 0.3f), 1.3f);  // first swing past the end
     EXPECT_LT(easing::exponentialIn(0.5f), 0.05f);
     EXPECT_GT(easing::exponentialOut(0.5f), 0.95f);

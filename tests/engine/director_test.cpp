@@ -1,6 +1,7 @@
 // The director: visible area under the fixed-height policy, the virtual
 // clock, and scene replacement through the 0.5 s fade (order of construction,
 // enter and exit, input during the fade, destruction of the old scene).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ public:
         if (!s->init()) return nullptr;
         return s;
     }
-    explicit RecordingScene(std::string name) : name_(std::move(name)) { g_log.push_back(name_ + " constructed"); }
+    explicit RecordingScene(std::string name) : name_(std::move(name)) {
+        g_log.push_back(name_ + " constructed");
+    }
     ~RecordingScene() override { g_log.push_back(name_ + " destroyed"); }
     bool init() override {
         if (!initOk_ || !Scene::init()) return false;
@@ -151,7 +154,8 @@ TEST_F(DirectorTest, TouchesAndKeysAreIgnoredDuringTheFadeAndGoToTheNewSceneAfte
     director->runWithScene(RecordingScene::create("A"));
     tap();
     backKey();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"A constructed", "A init", "A enter", "A shown", "A touch", "A key"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A constructed", "A init", "A enter", "A shown", "A touch",
+                                               "A key"}));
     director->replaceScene(RecordingScene::create("B"));
     g_log.clear();
     tap();  // asked for, not yet started: the old scene is already on its way out
@@ -213,6 +217,20 @@ TEST_F(DirectorTest, SceneWhoseInitFailsChangesNothing) {
     g_log.clear();
     tap();
     EXPECT_EQ(g_log, std::vector<std::string>{"A touch"});
+}
+
+TEST_F(DirectorTest, SameSceneAskedForTwiceIsShownOnce) {
+    director->runWithScene(RecordingScene::create("A"));
+    auto b = RecordingScene::create("B");
+    director->replaceScene(b);
+    director->replaceScene(b);
+    step(60);
+    EXPECT_EQ(director->getRunningScene(), b.get());
+    EXPECT_TRUE(b->isRunning());
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "B enter"), 1);
+    g_log.clear();
+    tap();
+    EXPECT_EQ(g_log, std::vector<std::string>{"B touch"});
 }
 
 TEST_F(DirectorTest, ReplacedSceneHeldElsewhereSurvivesButIsCleanedUp) {

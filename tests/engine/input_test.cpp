@@ -85,7 +85,8 @@ TEST_F(InputTest, SwallowingClaimerStopsTheRestAndNonSwallowingOneDoesNot) {
     auto m = listen(middle, "middle", true, true);
     listen(front, "front", true, false);
     touch();
-    EXPECT_EQ(log, (Log{"front began", "middle began", "front moved", "middle moved", "front ended", "middle ended"}));
+    EXPECT_EQ(log, (Log{"front began", "middle began", "front moved", "middle moved", "front ended",
+                        "middle ended"}));
     log.clear();
     m->setSwallowTouches(false);
     dispatcher()->touchBegan(1, Vec2());
@@ -229,14 +230,18 @@ TEST_F(InputTest, EveryKeyboardListenerGetsTheKeyAndTheBackKeyIsSix) {
     for (const char* name : {"one", "two", "three"}) {
         auto k = EventListenerKeyboard::create();
         std::string n = name;
-        k->onKeyPressed = [&got, n](KeyCode c, Event*) { got.push_back(n + " down " + std::to_string(int(c))); };
-        k->onKeyReleased = [&got, n](KeyCode c, Event*) { got.push_back(n + " up " + std::to_string(int(c))); };
+        k->onKeyPressed = [&got, n](KeyCode c, Event*) {
+            got.push_back(n + " down " + std::to_string(int(c)));
+        };
+        k->onKeyReleased = [&got, n](KeyCode c, Event*) {
+            got.push_back(n + " up " + std::to_string(int(c)));
+        };
         dispatcher()->addEventListenerWithSceneGraphPriority(k, addNode());
     }
     dispatcher()->keyPressed(KeyCode::KEY_BACK);
     dispatcher()->keyReleased(KeyCode::KEY_BACK);
-    EXPECT_EQ(got, (std::vector<std::string>{"three down 6", "two down 6", "one down 6", "three up 6", "two up 6",
-                                             "one up 6"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"three down 6", "two down 6", "one down 6", "three up 6",
+                                             "two up 6", "one up 6"}));
 }
 
 TEST_F(InputTest, HeldKeyIsReportedOnceUntilReleased) {

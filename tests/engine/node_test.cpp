@@ -167,8 +167,8 @@ TEST_F(NodeEventsTest, ChildrenDrawByZOrderThenInsertionOrderAroundTheirParent) 
     parent->addChild(Probe::create("c0"), 0);
     parent->addChild(Probe::create("d-1"), -1);
     parent->addChild(Probe::create("e2"), 2);
-    EXPECT_EQ(draws(), (std::vector<std::string>{"b-1 draw", "d-1 draw", "P draw", "a0 draw", "c0 draw",
-                                                 "e2 draw"}));
+    EXPECT_EQ(draws(),
+              (std::vector<std::string>{"b-1 draw", "d-1 draw", "P draw", "a0 draw", "c0 draw", "e2 draw"}));
 }
 
 TEST_F(NodeEventsTest, ChangingZOrderMovesTheNodeInFrontOfItsNewEquals) {
@@ -293,11 +293,15 @@ TEST_F(NodeTest, ComponentsAreFoundByNameAndToldOfEnterExitAndRemoval) {
     scene->addChild(node);
     step(3);
     EXPECT_EQ(comp->updates, 3);
+    node->removeFromParent();  // with cleanup
+    scene->addChild(node);
+    step(2);
+    EXPECT_EQ(comp->updates, 5) << "still updated after being added again";
     node->removeFromParentAndCleanup(false);
     EXPECT_TRUE(node->removeComponent("recorder"));
     EXPECT_FALSE(node->removeComponent("recorder"));
     EXPECT_EQ(comp->getOwner(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"add", "enter", "exit", "remove"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "enter", "exit", "enter", "exit", "remove"}));
 }
 
 }  // namespace

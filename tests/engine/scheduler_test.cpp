@@ -18,7 +18,8 @@ using SchedulerTest = EngineTest;
 TEST_F(SchedulerTest, OneShotAfterSevenTenthsOfASecondFiresOnFrameFortyTwo) {
     auto node = addNode();
     std::vector<uint64_t> firedOn;
-    node->scheduleOnce([&](float) { firedOn.push_back(director->getTotalFrames()); }, 0.7f, "schedule_out_of_move");
+    node->scheduleOnce([&](float) { firedOn.push_back(director->getTotalFrames()); }, 0.7f,
+                       "schedule_out_of_move");
     EXPECT_TRUE(node->isScheduled("schedule_out_of_move"));
     step(41);
     EXPECT_TRUE(firedOn.empty());
@@ -80,9 +81,10 @@ TEST_F(SchedulerTest, CallbackThatReschedulesItsOwnKeyRunsTheNewOneFromTheNextFr
 TEST_F(SchedulerTest, TimerScheduledFromAnActionCallBackCountsFromTheNextFrame) {
     auto node = addNode();
     uint64_t fired = 0;
-    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
-        node->scheduleOnce([&](float) { fired = director->getTotalFrames(); }, 0.7f, "later");
-    })));
+    node->runAction(Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([&] {
+            node->scheduleOnce([&](float) { fired = director->getTotalFrames(); }, 0.7f, "later");
+        })));
     step(100);
     EXPECT_EQ(fired, 6u + 42u);
 }

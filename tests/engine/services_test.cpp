@@ -29,13 +29,17 @@ TEST_F(NotificationTest, ObserverRunsWhenObjectOrFilterIsNullOrTheyAreEqual) {
         bool runs;
     };
     const Case cases[] = {
-        {nullptr, nullptr, true},       {nullptr, sender.get(), true},      {sender.get(), nullptr, true},
-        {sender.get(), sender.get(), true}, {sender.get(), stranger.get(), false},
+        {nullptr, nullptr, true},
+        {nullptr, sender.get(), true},
+        {sender.get(), nullptr, true},
+        {sender.get(), sender.get(), true},
+        {sender.get(), stranger.get(), false},
     };
     for (const Case& k : cases) {
         int runs = 0;
         Ref* got = stranger.get();
-        center->addObserver(&a, [&](Ref* o) { ++runs, got = o; }, "ping", k.filter);
+        center->addObserver(
+            &a, [&](Ref* o) { ++runs, got = o; }, "ping", k.filter);
         center->postNotification("ping", k.posted);
         center->postNotification("pong", k.posted);
         EXPECT_EQ(runs, k.runs ? 1 : 0);
@@ -48,12 +52,17 @@ TEST_F(NotificationTest, ObserverRunsWhenObjectOrFilterIsNullOrTheyAreEqual) {
 
 TEST_F(NotificationTest, PostDeliversToASnapshotOfTheObservers) {
     std::vector<std::string> log;
-    center->addObserver(&a, [&](Ref*) {
-        log.push_back("a");
-        center->removeObserver(&b, "evt");  // b was in the snapshot: skipped
-        center->addObserver(&c, [&](Ref*) { log.push_back("c"); }, "evt");  // waits for the next post
-    }, "evt");
-    center->addObserver(&b, [&](Ref*) { log.push_back("b"); }, "evt");
+    center->addObserver(
+        &a,
+        [&](Ref*) {
+            log.push_back("a");
+            center->removeObserver(&b, "evt");  // b was in the snapshot: skipped
+            center->addObserver(
+                &c, [&](Ref*) { log.push_back("c"); }, "evt");  // waits for the next post
+        },
+        "evt");
+    center->addObserver(
+        &b, [&](Ref*) { log.push_back("b"); }, "evt");
     center->postNotification("evt");
     EXPECT_EQ(log, std::vector<std::string>{"a"});
     log.clear();
@@ -63,9 +72,12 @@ TEST_F(NotificationTest, PostDeliversToASnapshotOfTheObservers) {
 
 TEST_F(NotificationTest, RemovingByTargetAndNameLeavesTheTargetsOtherNames) {
     int x = 0, y = 0;
-    center->addObserver(&a, [&](Ref*) { ++x; }, "x");
-    center->addObserver(&a, [&](Ref*) { ++y; }, "y");
-    center->addObserver(&a, [&](Ref*) { x += 100; }, "x");  // same target and name: kept once
+    center->addObserver(
+        &a, [&](Ref*) { ++x; }, "x");
+    center->addObserver(
+        &a, [&](Ref*) { ++y; }, "y");
+    center->addObserver(
+        &a, [&](Ref*) { x += 100; }, "x");  // same target and name: kept once
     center->removeObserver(&a, "x");
     center->postNotification("x");
     center->postNotification("y");
@@ -107,7 +119,9 @@ TEST(LogTest, SinkCapturesPriorityTagAndFormattedText) {
         std::string tag, text;
     };
     std::vector<Line> lines;
-    setLogSink([&](LogPriority p, const std::string& tag, const std::string& text) { lines.push_back({p, tag, text}); });
+    setLogSink([&](LogPriority p, const std::string& tag, const std::string& text) {
+        lines.push_back({p, tag, text});
+    });
     logPrint(LogPriority::Error, "cpp", "cpp ##### %s failed: %d", "save", 5);
     const std::string untrusted = "name with %s and %n";
     logPrint(LogPriority::Debug, "cpp", "player %s", untrusted.c_str());

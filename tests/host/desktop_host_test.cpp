@@ -17,6 +17,7 @@
 #include "online/PvpManager.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "platform/desktop/host/UrlOpener.h"
+#include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/AdmobHelper.h"
 #include "services/host/HostCalls.h"
 #include "services/host/MultiPlayerHelpers.h"
@@ -142,7 +143,8 @@ TEST_F(DesktopHostTest, ACloudSaveThenLoadReturnsTheSameTextThroughTheCallbackOn
 TEST_F(DesktopHostTest, SignInGivesTheLocalNameAndPictureAndSignOutEndsIt) {
     // The listener keeps the default name and picture handlers.
     int posts = 0;
-    eng::NotificationCenter::getInstance()->addObserver(this, [&](eng::Ref*) { ++posts; }, "updateinfo");
+    eng::NotificationCenter::getInstance()->addObserver(
+        this, [&](eng::Ref*) { ++posts; }, "updateinfo");
     EXPECT_FALSE(NativeUtils::isSignedIn());
     MultiPlayerHelpers::getInstance()->signInWithCallback();
     settle();
@@ -176,9 +178,23 @@ TEST_F(DesktopHostTest, ASimulatedRewardedVideoPaysThroughTheListener) {
     admob->showRewardAd();
     EXPECT_FALSE(admob->isRewardLoaded());
     settle();
-    EXPECT_EQ(listener.events, (std::vector<std::string>{"loaded", "opened", "started", "rewarded", "closed"}));
+    EXPECT_EQ(listener.events,
+              (std::vector<std::string>{"loaded", "opened", "started", "rewarded", "closed"}));
     EXPECT_EQ(listener.coins, 30);
     for (auto id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(DesktopHostTest, TheVideoCoversTheRunningSceneUntilItCloses) {
+    auto scene = eng::Scene::create();
+    eng::Director::getInstance()->runWithScene(scene);
+    auto* admob = AdmobHelper::getInstance();
+    admob->loadRewardAd("unit");
+    settle();
+    admob->showRewardAd();
+    EXPECT_NE(scene->getChildByName(desktop_host::VideoOverlay::kName), nullptr);
+    settle();
+    EXPECT_EQ(listener.events.back(), "closed");
+    EXPECT_EQ(scene->getChildByName(desktop_host::VideoOverlay::kName), nullptr);
 }
 
 TEST_F(DesktopHostTest, TheDefaultAdListenerShowsALoadedVideoAtOnce) {
@@ -231,7 +247,8 @@ TEST_F(DesktopHostTest, TheLeaderboardKeepsTheBestScoreAndSetsADamagedFileAside)
     NativeUtils::submitScore("classic", 200);
     host->waitIdle();
     EXPECT_EQ(host->bestScore("classic"), 200);
-    EXPECT_EQ(eng::FileUtils::getInstance()->getStringFromFile(host->leaderboardFile() + ".bad"), "{\"classic\": [");
+    EXPECT_EQ(eng::FileUtils::getInstance()->getStringFromFile(host->leaderboardFile() + ".bad"),
+              "{\"classic\": [");
 }
 
 TEST_F(DesktopHostTest, SharesAreWrittenAsFilesAndTheShareDialogReportsItsResult) {
@@ -240,7 +257,8 @@ TEST_F(DesktopHostTest, SharesAreWrittenAsFilesAndTheShareDialogReportsItsResult
     settle();
     EXPECT_EQ(listener.events, std::vector<std::string>{"share:1"});
     std::vector<std::string> files;
-    for (auto& e : std::filesystem::directory_iterator(host->sharesFolder())) files.push_back(e.path().string());
+    for (auto& e : std::filesystem::directory_iterator(host->sharesFolder()))
+        files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 2u);
     rapidjson::Document game, dialog;
@@ -253,8 +271,15 @@ TEST_F(DesktopHostTest, SharesAreWrittenAsFilesAndTheShareDialogReportsItsResult
 }
 
 TEST_F(DesktopHostTest, OnlyWebLinksReachTheUrlOpener) {
-    const char* links[] = {"https://example.com/more?a=1&b=2", "HTTP://example.com", "file:///etc/passwd",
-                           "javascript:alert(1)", "-h", "https://a b", "https://", "http://x\n--help", ""};
+    const char* links[] = {"https://example.com/more?a=1&b=2",
+                           "HTTP://example.com",
+                           "file:///etc/passwd",
+                           "javascript:alert(1)",
+                           "-h",
+                           "https://a b",
+                           "https://",
+                           "http://x\n--help",
+                           ""};
     for (const char* l : links) NativeUtils::openURL(l);
     NativeUtils::rateApp();  // the store link of this build is empty
     host->waitIdle();

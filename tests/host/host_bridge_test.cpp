@@ -126,52 +126,112 @@ TEST_F(HostBridgeTest, EveryOperationReachesItsHostMethodWithItsSignatureAndValu
         {"isSignedIn", [] { NativeUtils::isSignedIn(); }, kNU, "isSignedIn", "()Z", {}},
         {"signIn", [] { NativeUtils::signIn(); }, kNU, "gameServicesSignIn", "()V", {}},
         {"signOut", [] { NativeUtils::signOut(); }, kNU, "gameServicesSignOut", "()V", {}},
-        {"submitScore", [] { NativeUtils::submitScore("lb", 5000000000LL); }, kNU, "submitScore",
-         "(Ljava/lang/String;J)V", {A::ofText("lb"), A::ofLong(5000000000LL)}},
-        {"unlockAchievement", [] { NativeUtils::unlockAchievement("ach"); }, kNU, "unlockAchievement",
-         "(Ljava/lang/String;)V", {A::ofText("ach")}},
-        {"incrementAchievement", [] { NativeUtils::incrementAchievement("ach", 3); }, kNU,
-         "incrementAchievement", "(Ljava/lang/String;I)V", {A::ofText("ach"), A::ofInt(3)}},
+        {"submitScore",
+         [] { NativeUtils::submitScore("lb", 5000000000LL); },
+         kNU,
+         "submitScore",
+         "(Ljava/lang/String;J)V",
+         {A::ofText("lb"), A::ofLong(5000000000LL)}},
+        {"unlockAchievement",
+         [] { NativeUtils::unlockAchievement("ach"); },
+         kNU,
+         "unlockAchievement",
+         "(Ljava/lang/String;)V",
+         {A::ofText("ach")}},
+        {"incrementAchievement",
+         [] { NativeUtils::incrementAchievement("ach", 3); },
+         kNU,
+         "incrementAchievement",
+         "(Ljava/lang/String;I)V",
+         {A::ofText("ach"), A::ofInt(3)}},
         {"showAchievements", [] { NativeUtils::showAchievements(); }, kNU, "showAchievements", "()V", {}},
         {"showLeaderboards", [] { NativeUtils::showLeaderboards(); }, kNU, "showLeaderboards", "()V", {}},
-        {"showLeaderboard", [] { NativeUtils::showLeaderboard("lb"); }, kNU, "showLeaderboard",
-         "(Ljava/lang/String;)V", {A::ofText("lb")}},
+        {"showLeaderboard",
+         [] { NativeUtils::showLeaderboard("lb"); },
+         kNU,
+         "showLeaderboard",
+         "(Ljava/lang/String;)V",
+         {A::ofText("lb")}},
         {"saveGameDataDrive",
          [] { NativeUtils::saveGameDataDrive("{\"gold\":1}", "Saved Game Data", "TarvolinClassicV2", true); },
-         kNU, "inCloudSaveOrUpdate", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Z)V",
+         kNU,
+         "inCloudSaveOrUpdate",
+         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Z)V",
          {A::ofText("{\"gold\":1}"), A::ofText("Saved Game Data"), A::ofText("TarvolinClassicV2"),
           A::ofBool(true)}},
-        {"loadGameDataDrive", [] { NativeUtils::loadGameDataDrive("TarvolinClassicV2"); }, kNU, "inCloudLoad",
-         "(Ljava/lang/String;)V", {A::ofText("TarvolinClassicV2")}},
+        {"loadGameDataDrive",
+         [] { NativeUtils::loadGameDataDrive("TarvolinClassicV2"); },
+         kNU,
+         "inCloudLoad",
+         "(Ljava/lang/String;)V",
+         {A::ofText("TarvolinClassicV2")}},
         {"rateApp", [] { NativeUtils::rateApp(); }, kNU, "rateApp", "()V", {}},
-        {"openAppPackage", [] { NativeUtils::openAppPackage("a.b"); }, kNU, "openAppPackage",
-         "(Ljava/lang/String;)V", {A::ofText("a.b")}},
-        {"openURL", [] { NativeUtils::openURL("https://x.y"); }, kNU, "openLink", "(Ljava/lang/String;)V",
+        {"openAppPackage",
+         [] { NativeUtils::openAppPackage("a.b"); },
+         kNU,
+         "openAppPackage",
+         "(Ljava/lang/String;)V",
+         {A::ofText("a.b")}},
+        {"openURL",
+         [] { NativeUtils::openURL("https://x.y"); },
+         kNU,
+         "openLink",
+         "(Ljava/lang/String;)V",
          {A::ofText("https://x.y")}},
-        {"googleTracking", [] { NativeUtils::googleTracking("", "GamePlay", "Button", "pause", 0); }, kNU,
-         "googleTracking", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
+        {"googleTracking",
+         [] { NativeUtils::googleTracking("", "GamePlay", "Button", "pause", 0); },
+         kNU,
+         "googleTracking",
+         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
          {A::ofText(""), A::ofText("GamePlay"), A::ofText("Button"), A::ofText("pause"), A::ofLong(0)}},
-        {"postATweet", [] { NativeUtils::postATweet("hi"); }, kNU, "postATweet", "(Ljava/lang/String;)V",
+        {"postATweet",
+         [] { NativeUtils::postATweet("hi"); },
+         kNU,
+         "postATweet",
+         "(Ljava/lang/String;)V",
          {A::ofText("hi")}},
         {"shareGame()", [] { NativeUtils::shareGame(); }, kNU, "shareGame", "()V", {}},
-        {"shareGame(3)", [] { NativeUtils::shareGame("t", "m", "/tmp/i.png"); }, kNU, "shareGame",
+        {"shareGame(3)",
+         [] { NativeUtils::shareGame("t", "m", "/tmp/i.png"); },
+         kNU,
+         "shareGame",
          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
          {A::ofText("t"), A::ofText("m"), A::ofText("/tmp/i.png")}},
-        {"shareDialog", [] { NativeUtils::shareDialog("t", "m", "l"); }, kNU, "shareDialog",
-         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", {A::ofText("t"), A::ofText("m"), A::ofText("l")}},
-        {"loadRewardAd", [admob] { admob->loadRewardAd("unit"); }, kAD, "LoadRewardAd", "(Ljava/lang/String;)V",
+        {"shareDialog",
+         [] { NativeUtils::shareDialog("t", "m", "l"); },
+         kNU,
+         "shareDialog",
+         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+         {A::ofText("t"), A::ofText("m"), A::ofText("l")}},
+        {"loadRewardAd",
+         [admob] { admob->loadRewardAd("unit"); },
+         kAD,
+         "LoadRewardAd",
+         "(Ljava/lang/String;)V",
          {A::ofText("unit")}},
         {"showRewardAd", [admob] { admob->showRewardAd(); }, kAD, "ShowRewardVideo", "()V", {}},
         {"isRewardLoaded", [admob] { admob->isRewardLoaded(); }, kAD, "IsRewardLoaded", "()Z", {}},
         {"startQuickGame", [room] { room->startQuickGame(); }, kMG, "MultiStartGame", "()V", {}},
         {"invitePlayers", [room] { room->invitePlayers(); }, kMG, "MultiInvitePlayers", "()V", {}},
         {"showInvitations", [room] { room->showInvitations(); }, kMG, "MultiShowInvitations", "()V", {}},
-        {"sendMessagePvP", [room] { room->sendMessagePvP("{\"datatype\":1}", true); }, kMG, "MultiSendMessage",
-         "(Ljava/lang/String;Z)V", {A::ofText("{\"datatype\":1}"), A::ofBool(true)}},
+        {"sendMessagePvP",
+         [room] { room->sendMessagePvP("{\"datatype\":1}", true); },
+         kMG,
+         "MultiSendMessage",
+         "(Ljava/lang/String;Z)V",
+         {A::ofText("{\"datatype\":1}"), A::ofBool(true)}},
         {"leaveRoom", [room] { room->leaveRoom(); }, kMG, "MultiCancelGame", "()V", {}},
-        {"invitationAccepted", [room] { room->invitationAccepted("inv1"); }, kMG, "MultiInvitationAccepted",
-         "(Ljava/lang/String;)V", {A::ofText("inv1")}},
-        {"isInternetConnected", [room] { room->isInternetConnected(); }, kMG, "MultiIsInternetConnected", "()Z",
+        {"invitationAccepted",
+         [room] { room->invitationAccepted("inv1"); },
+         kMG,
+         "MultiInvitationAccepted",
+         "(Ljava/lang/String;)V",
+         {A::ofText("inv1")}},
+        {"isInternetConnected",
+         [room] { room->isInternetConnected(); },
+         kMG,
+         "MultiIsInternetConnected",
+         "()Z",
          {}},
     };
     for (const auto& c : cases) {
@@ -255,7 +315,8 @@ TEST_F(HostBridgeTest, MissingMethodsAndAMissingHostAnswerNeutrallyAndLogTheMeth
     EXPECT_FALSE(MultiPlayerHelpers::getInstance()->isInternetConnected());
     NativeUtils::rateApp();
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(log.has("cpp ##### HostCalls method not found: com/googleplay/services/AdmobHelper.IsRewardLoaded ()Z"));
+    EXPECT_TRUE(log.has(
+        "cpp ##### HostCalls method not found: com/googleplay/services/AdmobHelper.IsRewardLoaded ()Z"));
 
     HostCalls::setBackend(nullptr);
     EXPECT_EQ(HostCalls::jniCommonIntCall("m", "c", "a"), 0);
@@ -308,10 +369,27 @@ TEST_F(HostBridgeTest, CallbacksFromAHostThreadReachTheListenerOnlyOnTheFrameThr
     });
     EXPECT_TRUE(rec.events.empty());
     eng::Director::getInstance()->stepFrames(1);
-    std::vector<std::string> expected = {"load:{\"gold\":5}", "load:", "share:1", "rewarded", "closed", "failed",
-                                         "loaded", "opened", "started", "left", "signin:0", "joined:r1",
-                                         "start:r1", "cancel", "peerleft:p", "leftroom:r1", "outgame",
-                                         "message:msg", "invited:i1,Ann", "uninvited:i1", "disconnected"};
+    std::vector<std::string> expected = {"load:{\"gold\":5}",
+                                         "load:",
+                                         "share:1",
+                                         "rewarded",
+                                         "closed",
+                                         "failed",
+                                         "loaded",
+                                         "opened",
+                                         "started",
+                                         "left",
+                                         "signin:0",
+                                         "joined:r1",
+                                         "start:r1",
+                                         "cancel",
+                                         "peerleft:p",
+                                         "leftroom:r1",
+                                         "outgame",
+                                         "message:msg",
+                                         "invited:i1,Ann",
+                                         "uninvited:i1",
+                                         "disconnected"};
     EXPECT_EQ(rec.events, expected);
     for (auto id : rec.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
@@ -342,10 +420,11 @@ TEST_F(HostBridgeTest, EventsWithoutAListenerAreDroppedAndTheNextSceneKeepsItsSl
 
     auto first = std::make_unique<FakeScene>();
     auto second = std::make_unique<FakeScene>();  // the scene fading in
-    first.reset();                                 // the old scene leaves after it
+    first.reset();                                // the old scene leaves after it
     EXPECT_EQ(NativeUtils::getListener(), static_cast<NativeUtilsListener*>(second.get()));
     EXPECT_EQ(AdmobHelper::getInstance()->getListener(), static_cast<AdmobListener*>(second.get()));
-    EXPECT_EQ(MultiPlayerHelpers::getInstance()->getListener(), static_cast<MultiPlayerListener*>(second.get()));
+    EXPECT_EQ(MultiPlayerHelpers::getInstance()->getListener(),
+              static_cast<MultiPlayerListener*>(second.get()));
     fromHostThread([] { HostCallbacks::nativeRewarded(); });
     d->stepFrames(1);
     EXPECT_EQ(second->events, std::vector<std::string>{"rewarded"});
@@ -397,7 +476,8 @@ TEST_F(HostBridgeTest, SignInWithCallbackAnswersAtOnceWhenSignedInElseAsksTheHos
     host.clear();
     // The host answers later, from its own thread.
     host.onCall = [](const HostCallRecord& c) {
-        if (c.method == "gameServicesSignIn") std::thread([] { HostCallbacks::nativeSignInResult(true); }).join();
+        if (c.method == "gameServicesSignIn")
+            std::thread([] { HostCallbacks::nativeSignInResult(true); }).join();
     };
     room->signInWithCallback();
     EXPECT_EQ(host.callsOf("gameServicesSignIn").size(), 1u);
@@ -431,8 +511,9 @@ TEST_F(HostBridgeTest, AValidPictureIsStoredAsBgraAndThisPlayersPostsUpdateInfo)
     ASSERT_TRUE(pvp->thisImage);
     EXPECT_EQ(pvp->thisImage->getPixelsWide(), 2);
     EXPECT_EQ(pvp->thisImage->getPixelsHigh(), 3);
-    std::vector<uint8_t> first(pvp->thisImage->getData().begin(), pvp->thisImage->getData().begin() + 4);
-    EXPECT_EQ(first, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+    eng::Color4B first = pvp->thisImage->getPixel(0, 0);
+    EXPECT_EQ((std::vector<int>{first.r, first.g, first.b, first.a}),
+              (std::vector<int>{0x11, 0x22, 0x33, 0xFF}));
     EXPECT_EQ(updateInfoPosts, 1);
 
     std::vector<int32_t> peer(4, 1);
@@ -452,14 +533,14 @@ TEST_F(HostBridgeTest, PicturesWithShortArraysOrOutOfRangeSizesStoreNothingAndPo
     };
     std::vector<int32_t> px(1024 * 1024 + 1, 0);
     std::vector<Bad> cases = {
-        {5, 2, 3},                  // short array
-        {0, 0, 0},                  // zero sizes
-        {4, 0, 4},                  // zero width
-        {4, 4, 0},                  // zero height
-        {4, -2, -2},                // negative sides, positive product
+        {5, 2, 3},                   // short array
+        {0, 0, 0},                   // zero sizes
+        {4, 0, 4},                   // zero width
+        {4, 4, 0},                   // zero height
+        {4, -2, -2},                 // negative sides, positive product
         {1024 * 1024 + 1, 1025, 1},  // too wide
         {1024 * 1024 + 1, 1, 1025},  // too high
-        {6, 65536, 65536},          // product overflows 32 bits to 0
+        {6, 65536, 65536},           // product overflows 32 bits to 0
     };
     for (const auto& c : cases) {
         fromHostThread([&] { HostCallbacks::nativeLoadUserImage(true, px.data(), c.length, c.w, c.h); });

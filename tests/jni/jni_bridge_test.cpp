@@ -271,7 +271,9 @@ TEST_F(JniBridgeTest, TheRemainingCallShapesPassTheirValuesAndBringBackTheAnswer
     EXPECT_TRUE(HostCalls::jniCommonBoolCall("probeBit", kNU, 3000000000u));
     EXPECT_FALSE(HostCalls::jniCommonBoolCall("probeBit", kNU, 1u));
     EXPECT_FLOAT_EQ(HostCalls::jniCommonFloatCall("probeFloat", kNU), 2.5f);
-    EXPECT_EQ(HostCalls::jniCommonVoidCallReturnString("probeText", kNU), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+    EXPECT_EQ(HostCalls::jniCommonVoidCallReturnString("probeText", kNU),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xF0\x9F\x98\x80");
     EXPECT_EQ(HostCalls::jniCommonVoidCallReturnString("probeNull", kNU), "");
     setRecorderFlag("signedIn", true);
     setRecorderFlag("rewardLoaded", true);
@@ -283,10 +285,13 @@ TEST_F(JniBridgeTest, TheRemainingCallShapesPassTheirValuesAndBringBackTheAnswer
 
 TEST_F(JniBridgeTest, TextsOutsideTheBasicPlaneArriveWholeAndBadBytesAsReplacements) {
     NativeUtils::postATweet("Smile \xF0\x9F\x98\x80 \xC3\xA9");
-    NativeUtils::postATweet("a\xFF" "b\xED\xA0\x80");  // a stray byte and an encoded surrogate
+    NativeUtils::postATweet(
+        "a\xFF"
+        "b\xED\xA0\x80");  // a stray byte and an encoded surrogate
     EXPECT_EQ(takeCalls(),
               "NativeUtils.postATweet|\"Smile \xF0\x9F\x98\x80 \xC3\xA9\"|9\n"
-              "NativeUtils.postATweet|\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"|6");
+              "NativeUtils.postATweet|\"a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"|6");
 }
 
 TEST_F(JniBridgeTest, AMissingClassOrMethodIsANoOpWithTheNeutralAnswerAndLaterCallsStillWork) {
@@ -302,7 +307,8 @@ TEST_F(JniBridgeTest, AMissingClassOrMethodIsANoOpWithTheNeutralAnswerAndLaterCa
     EXPECT_EQ(HostCalls::jniCommonVoidCallReturnString("nope", kNU), "");
     EXPECT_FALSE(g_env->ExceptionCheck());
     EXPECT_EQ(takeCalls(), "");
-    EXPECT_TRUE(log.has("cpp ##### HostCalls method not found: com/googleplay/services/NativeUtils.rateApp ()Z"));
+    EXPECT_TRUE(
+        log.has("cpp ##### HostCalls method not found: com/googleplay/services/NativeUtils.rateApp ()Z"));
     NativeUtils::rateApp();
     EXPECT_EQ(takeCalls(), "NativeUtils.rateApp");
 }
@@ -312,8 +318,9 @@ TEST_F(JniBridgeTest, AnExceptionThrownByAJavaMethodIsClearedLoggedAndAnswersNeu
     setThrowOn("rateApp");
     NativeUtils::rateApp();
     EXPECT_FALSE(g_env->ExceptionCheck());
-    EXPECT_TRUE(log.has("cpp ##### JNI call com/googleplay/services/NativeUtils.rateApp()V: "
-                        "java.lang.IllegalStateException: fixture failure in rateApp"));
+    EXPECT_TRUE(
+        log.has("cpp ##### JNI call com/googleplay/services/NativeUtils.rateApp()V: "
+                "java.lang.IllegalStateException: fixture failure in rateApp"));
     setRecorderFlag("signedIn", true);
     setThrowOn("isSignedIn");
     EXPECT_FALSE(NativeUtils::isSignedIn());
@@ -347,11 +354,27 @@ TEST_F(JniBridgeTest, CallbacksFiredFromAJavaThreadReachTheListenerOnlyOnTheFram
     callRecorder("fireAll", "()V");
     EXPECT_TRUE(l.events.empty());
     eng::Director::getInstance()->stepFrames(1);
-    std::vector<std::string> expected = {
-        "load:{\"gold\":7}", "load:", "share:1", "rewarded", "closed", "failed", "loaded", "opened", "started",
-        "left", "signin:0", "joined:room-1", "start:room-1", "cancel", "peerleft:peer", "leftroom:room-1",
-        "outgame", "message:{\"datatype\":\"score\"}", "invited:inv-1,Zo\xC3\xAB", "uninvited:inv-1",
-        "disconnected"};
+    std::vector<std::string> expected = {"load:{\"gold\":7}",
+                                         "load:",
+                                         "share:1",
+                                         "rewarded",
+                                         "closed",
+                                         "failed",
+                                         "loaded",
+                                         "opened",
+                                         "started",
+                                         "left",
+                                         "signin:0",
+                                         "joined:room-1",
+                                         "start:room-1",
+                                         "cancel",
+                                         "peerleft:peer",
+                                         "leftroom:room-1",
+                                         "outgame",
+                                         "message:{\"datatype\":\"score\"}",
+                                         "invited:inv-1,Zo\xC3\xAB",
+                                         "uninvited:inv-1",
+                                         "disconnected"};
     EXPECT_EQ(l.events, expected);
     for (auto id : l.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
@@ -408,8 +431,9 @@ TEST_F(JniBridgeTest, PlayerNamesAndPicturesAreStoredAndThisPlayersPostUpdateInf
     ASSERT_TRUE(pvp->thisImage);
     EXPECT_EQ(pvp->thisImage->getPixelsWide(), 2);
     EXPECT_EQ(pvp->thisImage->getPixelsHigh(), 3);
-    const auto& bytes = pvp->thisImage->getData();
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF}));
+    eng::Color4B first = pvp->thisImage->getPixel(1, 2);
+    EXPECT_EQ((std::vector<int>{first.r, first.g, first.b, first.a}),
+              (std::vector<int>{0x11, 0x22, 0x33, 0xFF}));
     EXPECT_EQ(updateInfoPosts, 1);
 }
 

@@ -66,6 +66,7 @@ protected:
         eng::Director::getInstance()->setRenderer(nullptr);
         eng::TextureCache::getInstance()->removeAllTextures();
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        eng::FileUtils::getInstance()->setWritablePath("");
         renderer.reset();
     }
     void draw() { eng::Director::getInstance()->drawScene(true); }

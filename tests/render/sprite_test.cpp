@@ -385,3 +385,34 @@ TEST_F(SpriteDrawTest, NullRendererAndNoRendererDrawNothingAndDoNotCrash) {
     Director::getInstance()->drawScene(true);
     Director::getInstance()->setRenderer(renderer.get());
 }
+
+TEST_F(SpriteDrawTest, AWindowRendererDrawsThroughSDLRenderGeometry) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver";
+    SDL_Window* win = SDL_CreateWindow("t", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(win);
+    {
+        auto wr = WindowRenderer::create(win, "software", false);
+        ASSERT_TRUE(wr);
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_BATCHING), "1");
+        EXPECT_EQ(wr->getTargetPixelSize(), Size(320, 568));
+        auto s = Sprite::createWithSpriteFrameName("red.png");
+        s->setPosition(320, 568);  // the design centre: the window centre at half scale
+        scene->addChild(s);
+        Director::getInstance()->setRenderer(wr.get());
+        Director::getInstance()->drawScene(true);
+        // The dummy video driver presents into the window's surface.
+        SDL_Surface* ws = SDL_GetWindowSurface(win);
+        ASSERT_TRUE(ws);
+        auto pixel = [ws](int x, int y) {
+            uint32_t p = static_cast<uint32_t*>(ws->pixels)[y * ws->pitch / 4 + x];
+            uint8_t r, g, b;
+            SDL_GetRGB(p, ws->format, &r, &g, &b);
+            return Color4B(r, g, b, 255);
+        };
+        EXPECT_TRUE(near(pixel(160, 284), kRed)) << pixel(160, 284);
+        EXPECT_TRUE(near(pixel(150, 284), kBlack)) << pixel(150, 284);
+        EXPECT_EQ(wr->getLastFrameStats().quads, 1u);
+        Director::getInstance()->setRenderer(renderer.get());
+    }
+    SDL_DestroyWindow(win);
+}

@@ -45,3 +45,7 @@ void replay(const char* target, Body body) {
 TEST(FuzzCorpus, RecordJsonSeedsKeepTheirInvariants) { replay("record_json", fuzzing::recordJson); }
 
 TEST(FuzzCorpus, LevelPlistSeedsKeepTheirInvariants) { replay("level_plist", fuzzing::levelPlist); }
+
+TEST(FuzzCorpus, MatrixStringSeedsKeepTheirInvariants) { replay("matrix_string", fuzzing::matrixString); }
+
+TEST(FuzzCorpus, SettingsValueSeedsKeepTheirInvariants) { replay("settings_value", fuzzing::settingsValue); }

@@ -169,3 +169,61 @@ TEST_F(ShippedLevels, EveryLevelIsClearedByPlayingEachPieceAtItsHint) {
     }
     EXPECT_GE(played, 30);
 }
+
+// ---- the same check on the game's own play table ----
+
+#include "board/test_support.h"
+
+namespace {
+
+class ShippedLevelsOnTheTable : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        eng::FileUtils::getInstance()->setAssetRoot(std::string(TARVOLIN_TEST_SOURCE_DIR) + "/../assets");
+        PuzzleStoringManager::resetForTests();
+    }
+    void TearDown() override {
+        PuzzleStoringManager::resetForTests();
+        EngineTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ShippedLevelsOnTheTable, EveryLevelPlayedAlongItsHintsEndsOnAnEmptyBoard) {
+    auto* store = PuzzleStoringManager::getInstance();
+    ASSERT_GE(store->getTotalPackages(), 3);
+    for (int p = 0; p < store->getTotalPackages(); ++p) {
+        for (int l = 0; l < store->getTotalLevelsOfPackage(p); ++l) {
+            SCOPED_TRACE("package " + std::to_string(p) + " level " + std::to_string(l));
+            SLevel* level = store->loadLevel(p, l);
+            ASSERT_NE(level, nullptr);
+            // Laid out as the automatic level check lays it out.
+            auto node = eng::Node::create();
+            layer->addChild(node);
+            auto table = TableCom::create(TableMatrix::createFilled());
+            node->addComponent(table);
+            table->setCurrentGameMode(GAME_MODE_PUZZLE);
+            BoardCom* board = table->addBoard(new TableMatrix(level->boardMatrix));
+            std::vector<BlockCom*> pieces;
+            for (const auto& block : level->blocks) {
+                BlockCom* piece = table->addBlock(new TableMatrix(block->matrix));
+                piece->reloadBlocksUIAndCalculateBlockScore();
+                piece->setId(block->id);
+                piece->setHintAddtion(eng::Vec2(block->hintAddtionCoordinateX, block->hintAddtionCoordinateY));
+                pieces.push_back(piece);
+            }
+            EXPECT_FALSE(board->isVoidBoard());
+            for (BlockCom* piece : pieces) {
+                int col = static_cast<int>(piece->getHintAddtion().x), row = static_cast<int>(piece->getHintAddtion().y);
+                ASSERT_TRUE(table->checkDropBlockAvailable(piece, row, col));
+                table->placeBlockToBoard(piece, eng::Vec2(static_cast<float>(col), static_cast<float>(row)));
+                piece->setIsReadyToRelease(true);
+            }
+            EXPECT_TRUE(board->isVoidBoard());
+            EXPECT_TRUE(table->checkAllBlocksAlreadyRelease());
+            node->removeFromParent();
+        }
+    }
+}

@@ -44,7 +44,7 @@ struct Picture {
     std::string sheet;  // sheet base name, or empty
     std::string loose;  // path below the out dir, or empty
     int w = 0, h = 0;
-    std::vector<unsigned char> rgba;  // straight alpha
+    std::vector<unsigned char> rgba;     // straight alpha
     cairo_surface_t* surface = nullptr;  // premultiplied, for the review pictures
     int x = 0, y = 0;                    // place in its sheet
 };
@@ -156,21 +156,15 @@ struct Sheet {
 };
 
 bool packSheet(Sheet& sh) {
-    static const int sizes[] = {64, 128, 256, 512, 1024, 2048};
-    std::vector<std::pair<int, int>> dims;
-    for (int w : sizes)
-        for (int h : sizes) dims.push_back({w, h});
-    std::sort(dims.begin(), dims.end(), [](auto a, auto b) {
-        const long aa = long(a.first) * a.second, bb = long(b.first) * b.second;
-        return aa != bb ? aa < bb : a.first > b.first;
-    });
-    long need = 0;
-    for (Picture* p : sh.frames) need += long(p->w + kPad) * (p->h + kPad);
-    for (auto [w, h] : dims) {
-        if (long(w) * h < need) continue;
+    // Try every width in steps of 64 with the full height, keep the placement
+    // whose used height (rounded up to 64) gives the smallest sheet. The
+    // renderer takes textures of any size, so sheets need not be powers of two.
+    long best = -1;
+    std::vector<std::pair<int, int>> bestPos;
+    for (int w = 64; w <= kMaxSheet; w += 64) {
         std::vector<stbrp_node> nodes(w);
         stbrp_context ctx;
-        stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+        stbrp_init_target(&ctx, w, kMaxSheet, nodes.data(), int(nodes.size()));
         std::vector<stbrp_rect> rects(sh.frames.size());
         for (size_t i = 0; i < sh.frames.size(); ++i) {
             rects[i].id = int(i);
@@ -178,15 +172,22 @@ bool packSheet(Sheet& sh) {
             rects[i].h = sh.frames[i]->h + kPad;
         }
         if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) continue;
-        for (const stbrp_rect& r : rects) {
-            sh.frames[r.id]->x = r.x + kPad / 2;
-            sh.frames[r.id]->y = r.y + kPad / 2;
-        }
+        int used = 0;
+        for (const stbrp_rect& r : rects) used = std::max(used, r.y + r.h);
+        const int h = (used + 63) / 64 * 64;
+        if (best >= 0 && long(w) * h >= best) continue;
+        best = long(w) * h;
         sh.w = w;
         sh.h = h;
-        return true;
+        bestPos.assign(rects.size(), {0, 0});
+        for (const stbrp_rect& r : rects) bestPos[r.id] = {r.x + kPad / 2, r.y + kPad / 2};
     }
-    return false;
+    if (best < 0) return false;
+    for (size_t i = 0; i < sh.frames.size(); ++i) {
+        sh.frames[i]->x = bestPos[i].first;
+        sh.frames[i]->y = bestPos[i].second;
+    }
+    return true;
 }
 
 std::vector<unsigned char> composeSheet(const Sheet& sh) {
@@ -209,10 +210,14 @@ std::vector<unsigned char> composeSheet(const Sheet& sh) {
 std::string xmlEscape(const std::string& s) {
     std::string o;
     for (char c : s) {
-        if (c == '&') o += "&amp;";
-        else if (c == '<') o += "&lt;";
-        else if (c == '>') o += "&gt;";
-        else o += c;
+        if (c == '&')
+            o += "&amp;";
+        else if (c == '<')
+            o += "&lt;";
+        else if (c == '>')
+            o += "&gt;";
+        else
+            o += c;
     }
     return o;
 }
@@ -220,7 +225,8 @@ std::string xmlEscape(const std::string& s) {
 std::string sheetPlist(const Sheet& sh) {
     std::ostringstream o;
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      << "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       << "<plist version=\"1.0\">\n<dict>\n"
       << "  <key>format</key><integer>1</integer>\n"
       << "  <key>texture</key><string>" << sh.name << ".png</string>\n"
@@ -231,8 +237,10 @@ std::string sheetPlist(const Sheet& sh) {
     std::sort(sorted.begin(), sorted.end(), [](auto a, auto b) { return a->name < b->name; });
     for (const Picture* p : sorted) {
         o << "    <key>" << xmlEscape(p->name) << "</key>\n    <dict>\n"
-          << "      <key>x</key><integer>" << p->x << "</integer><key>y</key><integer>" << p->y << "</integer>\n"
-          << "      <key>w</key><integer>" << p->w << "</integer><key>h</key><integer>" << p->h << "</integer>\n"
+          << "      <key>x</key><integer>" << p->x << "</integer><key>y</key><integer>" << p->y
+          << "</integer>\n"
+          << "      <key>w</key><integer>" << p->w << "</integer><key>h</key><integer>" << p->h
+          << "</integer>\n"
           << "      <key>offsetX</key><real>0</real><key>offsetY</key><real>0</real>\n"
           << "      <key>rotated</key><false/>\n"
           << "      <key>sourceW</key><integer>" << p->w << "</integer><key>sourceH</key><integer>" << p->h
@@ -253,34 +261,37 @@ bool copyTree(const fs::path& from, const fs::path& to, std::string& err) {
 
 // ---- review pictures ---------------------------------------------------------
 
-void textPath(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y, double size,
-              bool centre) {
+void textPath(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y,
+              double size, bool centre) {
     std::vector<art::PathCmd> cmds;
     const float w = font.measure(text, float(size));
     font.layout(text, float(size), float(centre ? x - w / 2 : x), float(y), cmds);
     double lx = 0, ly = 0;
     cairo_new_path(cr);
     for (const art::PathCmd& c : cmds) {
-        if (c.op == 'M') cairo_move_to(cr, c.x, c.y), lx = c.x, ly = c.y;
-        else if (c.op == 'L') cairo_line_to(cr, c.x, c.y), lx = c.x, ly = c.y;
+        if (c.op == 'M')
+            cairo_move_to(cr, c.x, c.y), lx = c.x, ly = c.y;
+        else if (c.op == 'L')
+            cairo_line_to(cr, c.x, c.y), lx = c.x, ly = c.y;
         else if (c.op == 'Q') {
-            cairo_curve_to(cr, lx + 2.0 / 3 * (c.cx - lx), ly + 2.0 / 3 * (c.cy - ly), c.x + 2.0 / 3 * (c.cx - c.x),
-                           c.y + 2.0 / 3 * (c.cy - c.y), c.x, c.y);
+            cairo_curve_to(cr, lx + 2.0 / 3 * (c.cx - lx), ly + 2.0 / 3 * (c.cy - ly),
+                           c.x + 2.0 / 3 * (c.cx - c.x), c.y + 2.0 / 3 * (c.cy - c.y), c.x, c.y);
             lx = c.x, ly = c.y;
         } else
             cairo_close_path(cr);
     }
 }
 
-void cairoText(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y, double size,
-               bool centre = false) {
+void cairoText(cairo_t* cr, const art::FontOutline& font, const std::string& text, double x, double y,
+               double size, bool centre = false) {
     textPath(cr, font, text, x, y, size, centre);
     cairo_fill(cr);
 }
 
 // A label as the game draws it: centred text with an optional outline.
-void label(cairo_t* cr, const art::FontOutline& font, const std::string& text, double cx, double cy, double size,
-           double r, double g, double b, double outline = 0, double orr = 0, double og = 0, double ob = 0) {
+void label(cairo_t* cr, const art::FontOutline& font, const std::string& text, double cx, double cy,
+           double size, double r, double g, double b, double outline = 0, double orr = 0, double og = 0,
+           double ob = 0) {
     const double baseline = cy + font.ascent(float(size)) * 0.36;
     if (outline > 0) {
         textPath(cr, font, text, cx, baseline, size, true);
@@ -293,8 +304,8 @@ void label(cairo_t* cr, const art::FontOutline& font, const std::string& text, d
     cairoText(cr, font, text, cx, baseline, size, true);
 }
 
-void drawSprite(cairo_t* cr, const Picture* p, double cx, double cy, double rotDeg = 0, double sx = 1, double sy = 1,
-                double alpha = 1) {
+void drawSprite(cairo_t* cr, const Picture* p, double cx, double cy, double rotDeg = 0, double sx = 1,
+                double sy = 1, double alpha = 1) {
     if (!p) return;
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -356,7 +367,8 @@ bool contactSheet(const std::vector<Picture*>& pics, const art::FontOutline& fon
 
 // A classic game screen at the design size, drawn with the game's own rules
 // for the board background (plates, frame strips, outer corners).
-bool mockScreen(const std::map<std::string, Picture*>& by, const art::FontOutline& head, const fs::path& out) {
+bool mockScreen(const std::map<std::string, Picture*>& by, const art::FontOutline& head,
+                const fs::path& out) {
     auto P = [&](const std::string& n) -> const Picture* {
         auto it = by.find(n);
         return it == by.end() ? nullptr : it->second;
@@ -368,7 +380,9 @@ bool mockScreen(const std::map<std::string, Picture*>& by, const art::FontOutlin
     if (const Picture* o = P("bg_overlay.png")) drawSprite(cr, o, W / 2.0, H - o->h / 8.0);
     // table space: 19 x 10 cells of 56, centred; rows 5..14 are the board
     const double x0 = (W - 560) / 2.0, yBottom = (H + 19 * 56) / 2.0;
-    auto cellCentre = [&](int row, int col) { return std::pair<double, double>{x0 + col * 56 + 28, yBottom - row * 56 - 28}; };
+    auto cellCentre = [&](int row, int col) {
+        return std::pair<double, double>{x0 + col * 56 + 28, yBottom - row * 56 - 28};
+    };
     const Picture* plate = P("tile_board.png");
     for (int r = 5; r <= 14; ++r)
         for (int c = 0; c < 10; ++c) {
@@ -471,7 +485,8 @@ bool mockMenuAndPopup(const std::map<std::string, Picture*>& by, const art::Font
         button(cr, "btn_empty_v5.png", "ic_online_mode.png", 420, 403, 1, 1);
         label(cr, body, "Puzzle", 220, Y(318), 30, 0, 173 / 255.0, 1);
         label(cr, body, "Online", 420, Y(318), 30, 0, 173 / 255.0, 1);
-        const char* icons[5] = {"ic_setting.png", "ic_leaderboard.png", "ic_rate.png", "ic_share.png", "ic_shop.png"};
+        const char* icons[5] = {"ic_setting.png", "ic_leaderboard.png", "ic_rate.png", "ic_share.png",
+                                "ic_shop.png"};
         for (int i = 0; i < 5; ++i) button(cr, "btn_empty_v1.png", icons[i], 80 + 120 * i, 188, 1, 1);
         cairo_destroy(cr);
         ok &= cairo_surface_write_to_png(surf, menuOut.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -524,7 +539,8 @@ int main(int argc, char** argv) {
         p->sheet = row[2] == "-" ? "" : row[2];
         p->loose = row[3] == "-" ? "" : row[3];
         if (p->sheet.empty() && p->loose.empty()) return fail("manifest: " + p->name + " goes nowhere");
-        if (!p->sheet.empty() && !sheetNames.count(p->sheet)) return fail("manifest: unknown sheet " + p->sheet);
+        if (!p->sheet.empty() && !sheetNames.count(p->sheet))
+            return fail("manifest: unknown sheet " + p->sheet);
         pics.push_back(std::move(p));
     }
     {
@@ -559,8 +575,10 @@ int main(int argc, char** argv) {
         if (!packSheet(sh)) return fail("sheet " + name + " does not fit into 2048 x 2048");
         const std::vector<unsigned char> img = composeSheet(sh);
         const fs::path png = plistDir / (name + ".png");
-        if (!stbi_write_png(png.c_str(), sh.w, sh.h, 4, img.data(), sh.w * 4)) return fail("cannot write " + png.string());
-        if (!writeFile(plistDir / (name + ".plist"), sheetPlist(sh))) return fail("cannot write the plist of " + name);
+        if (!stbi_write_png(png.c_str(), sh.w, sh.h, 4, img.data(), sh.w * 4))
+            return fail("cannot write " + png.string());
+        if (!writeFile(plistDir / (name + ".plist"), sheetPlist(sh)))
+            return fail("cannot write the plist of " + name);
         textureBytes += 4LL * sh.w * sh.h;
         std::printf("assetbuilder: %s.png %dx%d, %zu frames\n", name.c_str(), sh.w, sh.h, sh.frames.size());
     }
@@ -574,7 +592,8 @@ int main(int argc, char** argv) {
         if (dst.extension() == ".jpg") {
             std::vector<unsigned char> rgb(size_t(p->w) * p->h * 3);
             for (size_t i = 0; i < size_t(p->w) * p->h; ++i)
-                for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = (unsigned char)(p->rgba[i * 4 + c] * p->rgba[i * 4 + 3] / 255);
+                for (int c = 0; c < 3; ++c)
+                    rgb[i * 3 + c] = (unsigned char)(p->rgba[i * 4 + c] * p->rgba[i * 4 + 3] / 255);
             ok = stbi_write_jpg(dst.c_str(), p->w, p->h, 3, rgb.data(), 92);
         } else {
             ok = stbi_write_png(dst.c_str(), p->w, p->h, 4, p->rgba.data(), p->w * 4);
@@ -604,7 +623,8 @@ int main(int argc, char** argv) {
     fs::create_directories(review);
     std::vector<Picture*> all;
     for (auto& p : pics) all.push_back(p.get());
-    if (!contactSheet(all, labelFont, review / "contact_sheet.png")) return fail("cannot write the contact sheet");
+    if (!contactSheet(all, labelFont, review / "contact_sheet.png"))
+        return fail("cannot write the contact sheet");
     // one page per sheet as well, easier to look at than the tall whole
     std::map<std::string, std::vector<Picture*>> pages;
     for (Picture* p : all) pages[p->sheet.empty() ? std::string("loose") : p->sheet].push_back(p);

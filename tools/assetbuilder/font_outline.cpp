@@ -21,9 +21,12 @@ std::vector<int> decodeUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int cp = c, extra = 0;
-        if (c >= 0xF0) cp = c & 0x07, extra = 3;
-        else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
-        else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
+        if (c >= 0xF0)
+            cp = c & 0x07, extra = 3;
+        else if (c >= 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, extra = 1;
         ++i;
         for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (s[i] & 0x3F);
         cps.push_back(cp);
@@ -78,7 +81,9 @@ float FontOutline::layout(const std::string& utf8, float size, float x, float y,
                     out.push_back({'M', vx, vy, 0, 0});
                     open = true;
                     break;
-                case STBTT_vline: out.push_back({'L', vx, vy, 0, 0}); break;
+                case STBTT_vline:
+                    out.push_back({'L', vx, vy, 0, 0});
+                    break;
                 case STBTT_vcurve:
                     out.push_back({'Q', vx, vy, pen + v.cx * scale, y - v.cy * scale});
                     break;
@@ -92,7 +97,8 @@ float FontOutline::layout(const std::string& utf8, float size, float x, float y,
         int adv, lsb;
         stbtt_GetGlyphHMetrics(info, glyph, &adv, &lsb);
         pen += adv * scale + letterSpacing;
-        if (i + 1 < cps.size()) pen += stbtt_GetGlyphKernAdvance(info, glyph, stbtt_FindGlyphIndex(info, cps[i + 1])) * scale;
+        if (i + 1 < cps.size())
+            pen += stbtt_GetGlyphKernAdvance(info, glyph, stbtt_FindGlyphIndex(info, cps[i + 1])) * scale;
     }
     if (!cps.empty()) pen -= letterSpacing;
     return pen - x;
@@ -103,10 +109,18 @@ std::string toSvgPath(const std::vector<PathCmd>& cmds) {
     char buf[96];
     for (const PathCmd& c : cmds) {
         switch (c.op) {
-            case 'M': std::snprintf(buf, sizeof buf, "M%.2f %.2f", c.x, c.y); break;
-            case 'L': std::snprintf(buf, sizeof buf, "L%.2f %.2f", c.x, c.y); break;
-            case 'Q': std::snprintf(buf, sizeof buf, "Q%.2f %.2f %.2f %.2f", c.cx, c.cy, c.x, c.y); break;
-            default: std::snprintf(buf, sizeof buf, "Z"); break;
+            case 'M':
+                std::snprintf(buf, sizeof buf, "M%.2f %.2f", c.x, c.y);
+                break;
+            case 'L':
+                std::snprintf(buf, sizeof buf, "L%.2f %.2f", c.x, c.y);
+                break;
+            case 'Q':
+                std::snprintf(buf, sizeof buf, "Q%.2f %.2f %.2f %.2f", c.cx, c.cy, c.x, c.y);
+                break;
+            default:
+                std::snprintf(buf, sizeof buf, "Z");
+                break;
         }
         s << buf;
     }

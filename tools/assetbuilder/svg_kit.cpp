@@ -18,9 +18,15 @@ Rgb mix(Rgb a, Rgb b, float t) {
     return {int(std::lround(a.r + (b.r - a.r) * t)), int(std::lround(a.g + (b.g - a.g) * t)),
             int(std::lround(a.b + (b.b - a.b) * t))};
 }
-Rgb lighten(Rgb c, float t) { return mix(c, {255, 255, 255}, t); }
-Rgb darken(Rgb c, float t) { return mix(c, {0, 0, 0}, t); }
-std::string css(Rgb c) { return fmt("#%02x%02x%02x", c.r, c.g, c.b); }
+Rgb lighten(Rgb c, float t) {
+    return mix(c, {255, 255, 255}, t);
+}
+Rgb darken(Rgb c, float t) {
+    return mix(c, {0, 0, 0}, t);
+}
+std::string css(Rgb c) {
+    return fmt("#%02x%02x%02x", c.r, c.g, c.b);
+}
 
 std::string fmt(const char* f, ...) {
     va_list ap, ap2;
@@ -34,7 +40,9 @@ std::string fmt(const char* f, ...) {
     return out;
 }
 
-std::string Svg::id(const char* prefix) { return fmt("%s%d", prefix, next_++); }
+std::string Svg::id(const char* prefix) {
+    return fmt("%s%d", prefix, next_++);
+}
 
 std::string Svg::str() const {
     std::ostringstream o;
@@ -78,7 +86,8 @@ std::string Svg::radial(float cx, float cy, float r, const std::vector<std::stri
 
 std::string Svg::blurFilter(float sigma) {
     const std::string i = id("f");
-    def(fmt("<filter id=\"%s\" x=\"-50%%\" y=\"-50%%\" width=\"200%%\" height=\"200%%\"><feGaussianBlur "
+    def(
+        fmt("<filter id=\"%s\" x=\"-50%%\" y=\"-50%%\" width=\"200%%\" height=\"200%%\"><feGaussianBlur "
             "stdDeviation=\"%g\"/></filter>\n",
             i.c_str(), sigma));
     return "url(#" + i + ")";
@@ -86,8 +95,8 @@ std::string Svg::blurFilter(float sigma) {
 
 void softShadow(Svg& s, const std::string& shape, float dy, float blur, float opacity) {
     const std::string f = s.blurFilter(blur);
-    s.add(fmt("<g transform=\"translate(0 %g)\" filter=\"%s\" opacity=\"%g\">", dy, f.c_str(), opacity) + shape +
-          "</g>\n");
+    s.add(fmt("<g transform=\"translate(0 %g)\" filter=\"%s\" opacity=\"%g\">", dy, f.c_str(), opacity) +
+          shape + "</g>\n");
 }
 
 void glossyRect(Svg& s, float x, float y, float w, float h, float r, Rgb base, float edge) {
@@ -96,9 +105,10 @@ void glossyRect(Svg& s, float x, float y, float w, float h, float r, Rgb base, f
     // darker base edge below the body: reads as the block's thickness
     s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", x, y, w, h, r,
               css(dark).c_str()));
-    const std::string body = s.linear(0, 0, 0, 1, {stop(0, top), stop(0.55f, base), stop(1, darken(base, 0.1f))});
-    s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", x, y, w, h - e, r,
-              body.c_str()));
+    const std::string body =
+        s.linear(0, 0, 0, 1, {stop(0, top), stop(0.55f, base), stop(1, darken(base, 0.1f))});
+    s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", x, y, w, h - e,
+              r, body.c_str()));
     // soft top highlight
     const std::string gloss =
         s.linear(0, 0, 0, 1, {stop(0, {255, 255, 255}, 0.55f), stop(1, {255, 255, 255}, 0.0f)});
@@ -106,25 +116,28 @@ void glossyRect(Svg& s, float x, float y, float w, float h, float r, Rgb base, f
     s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"%s\"/>\n", x + gi,
               y + gi * 0.7f, w - 2 * gi, (h - e) * 0.42f, std::max(1.0f, r - gi * 0.7f), gloss.c_str()));
     // thin rim
-    s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"none\" stroke=\"%s\" "
-              "stroke-opacity=\"0.35\" stroke-width=\"1\"/>\n",
-              x + 0.5f, y + 0.5f, w - 1, h - 1, r, css(darken(base, 0.5f)).c_str()));
+    s.add(
+        fmt("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" rx=\"%g\" fill=\"none\" stroke=\"%s\" "
+            "stroke-opacity=\"0.35\" stroke-width=\"1\"/>\n",
+            x + 0.5f, y + 0.5f, w - 1, h - 1, r, css(darken(base, 0.5f)).c_str()));
 }
 
 void glossyCircle(Svg& s, float cx, float cy, float r, Rgb base) {
     const float e = std::max(2.0f, r * 0.12f);
     const Rgb dark = darken(base, 0.35f), top = lighten(base, 0.3f);
     s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>\n", cx, cy, r, css(dark).c_str()));
-    const std::string body = s.linear(0, 0, 0, 1, {stop(0, top), stop(0.6f, base), stop(1, darken(base, 0.1f))});
-    s.add(fmt("<ellipse cx=\"%g\" cy=\"%g\" rx=\"%g\" ry=\"%g\" fill=\"%s\"/>\n", cx, cy - e / 2, r, r - e / 2,
-              body.c_str()));
+    const std::string body =
+        s.linear(0, 0, 0, 1, {stop(0, top), stop(0.6f, base), stop(1, darken(base, 0.1f))});
+    s.add(fmt("<ellipse cx=\"%g\" cy=\"%g\" rx=\"%g\" ry=\"%g\" fill=\"%s\"/>\n", cx, cy - e / 2, r,
+              r - e / 2, body.c_str()));
     const std::string gloss =
         s.linear(0, 0, 0, 1, {stop(0, {255, 255, 255}, 0.6f), stop(1, {255, 255, 255}, 0.0f)});
-    s.add(fmt("<ellipse cx=\"%g\" cy=\"%g\" rx=\"%g\" ry=\"%g\" fill=\"%s\"/>\n", cx, cy - r * 0.45f, r * 0.72f,
-              r * 0.42f, gloss.c_str()));
-    s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"%s\" stroke-opacity=\"0.35\" "
-              "stroke-width=\"1\"/>\n",
-              cx, cy, r - 0.5f, css(darken(base, 0.5f)).c_str()));
+    s.add(fmt("<ellipse cx=\"%g\" cy=\"%g\" rx=\"%g\" ry=\"%g\" fill=\"%s\"/>\n", cx, cy - r * 0.45f,
+              r * 0.72f, r * 0.42f, gloss.c_str()));
+    s.add(
+        fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"none\" stroke=\"%s\" stroke-opacity=\"0.35\" "
+            "stroke-width=\"1\"/>\n",
+            cx, cy, r - 0.5f, css(darken(base, 0.5f)).c_str()));
 }
 
 std::string starPoints(float cx, float cy, float ro, float ri, int n, float rot) {
@@ -139,7 +152,8 @@ std::string starPoints(float cx, float cy, float ro, float ri, int n, float rot)
 
 // Glyphs on a 64 x 64 grid; "S" marks stroke style, filled parts use fill.
 static const char* kStroke =
-    "fill=\"none\" stroke=\"currentColor\" stroke-width=\"7\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+    "fill=\"none\" stroke=\"currentColor\" stroke-width=\"7\" stroke-linecap=\"round\" "
+    "stroke-linejoin=\"round\"";
 
 static std::string gear() {
     std::string d;
@@ -156,30 +170,35 @@ static std::string gear() {
 std::string glyph(const std::string& n) {
     const std::string S = kStroke;
     if (n == "home")
-        return "<path d=\"M9 33 L32 12 L55 33\" " + S +
-               "/><path d=\"M16 30 V53 H48 V30\" " + S +
+        return "<path d=\"M9 33 L32 12 L55 33\" " + S + "/><path d=\"M16 30 V53 H48 V30\" " + S +
                "/><rect x=\"27\" y=\"38\" width=\"10\" height=\"15\" rx=\"2\" fill=\"currentColor\"/>";
     if (n == "replay")
         return "<path d=\"M50 34 A18 18 0 1 1 40 17\" " + S +
-               "/><path d=\"M33 7 L46 16 L34 26 Z\" fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"3\" "
+               "/><path d=\"M33 7 L46 16 L34 26 Z\" fill=\"currentColor\" stroke=\"currentColor\" "
+               "stroke-width=\"3\" "
                "stroke-linejoin=\"round\"/>";
     if (n == "share")
         return "<path d=\"M20 32 L44 18 M20 32 L44 46\" " + S +
-               "/><circle cx=\"18\" cy=\"32\" r=\"8\" fill=\"currentColor\"/><circle cx=\"46\" cy=\"17\" r=\"8\" "
+               "/><circle cx=\"18\" cy=\"32\" r=\"8\" fill=\"currentColor\"/><circle cx=\"46\" cy=\"17\" "
+               "r=\"8\" "
                "fill=\"currentColor\"/><circle cx=\"46\" cy=\"47\" r=\"8\" fill=\"currentColor\"/>";
     if (n == "rank")
-        return "<rect x=\"24\" y=\"16\" width=\"16\" height=\"38\" rx=\"3\" fill=\"currentColor\"/><rect x=\"6\" "
-               "y=\"30\" width=\"16\" height=\"24\" rx=\"3\" fill=\"currentColor\" opacity=\"0.85\"/><rect x=\"42\" "
+        return "<rect x=\"24\" y=\"16\" width=\"16\" height=\"38\" rx=\"3\" fill=\"currentColor\"/><rect "
+               "x=\"6\" "
+               "y=\"30\" width=\"16\" height=\"24\" rx=\"3\" fill=\"currentColor\" opacity=\"0.85\"/><rect "
+               "x=\"42\" "
                "y=\"36\" width=\"16\" height=\"18\" rx=\"3\" fill=\"currentColor\" opacity=\"0.85\"/>"
                "<polygon points=\"" +
                starPoints(32, 7, 6, 2.6f) + "\" fill=\"currentColor\"/>";
     if (n == "leaderboard")
         return "<path d=\"M8 55 H56\" " + S +
-               "/><rect x=\"11\" y=\"34\" width=\"11\" height=\"16\" rx=\"2\" fill=\"currentColor\"/><rect x=\"27\" "
+               "/><rect x=\"11\" y=\"34\" width=\"11\" height=\"16\" rx=\"2\" fill=\"currentColor\"/><rect "
+               "x=\"27\" "
                "y=\"22\" width=\"11\" height=\"28\" rx=\"2\" fill=\"currentColor\"/><rect x=\"43\" y=\"9\" "
                "width=\"11\" height=\"41\" rx=\"2\" fill=\"currentColor\"/>";
     if (n == "hint")
-        return "<path d=\"M32 6 C20 6 13 15 13 24 C13 32 19 36 22 42 H42 C45 36 51 32 51 24 C51 15 44 6 32 6 Z\" "
+        return "<path d=\"M32 6 C20 6 13 15 13 24 C13 32 19 36 22 42 H42 C45 36 51 32 51 24 C51 15 44 6 32 6 "
+               "Z\" "
                "fill=\"currentColor\"/><rect x=\"22\" y=\"45\" width=\"20\" height=\"5\" rx=\"2\" "
                "fill=\"currentColor\"/><rect x=\"25\" y=\"53\" width=\"14\" height=\"5\" rx=\"2.5\" "
                "fill=\"currentColor\"/><path d=\"M25 22 Q27 15 33 14\" fill=\"none\" stroke=\"#000\" "
@@ -190,7 +209,8 @@ std::string glyph(const std::string& n) {
                "cy=\"41\" rx=\"9\" ry=\"7\" fill=\"currentColor\"/>";
     if (n == "sound")
         return "<path d=\"M8 24 H18 L32 11 V53 L18 40 H8 Z\" fill=\"currentColor\" stroke=\"currentColor\" "
-               "stroke-width=\"3\" stroke-linejoin=\"round\"/><path d=\"M41 23 Q46 32 41 41 M48 15 Q58 32 48 49\" " +
+               "stroke-width=\"3\" stroke-linejoin=\"round\"/><path d=\"M41 23 Q46 32 41 41 M48 15 Q58 32 48 "
+               "49\" " +
                S + "/>";
     if (n == "setting") return gear();
     if (n == "locked")
@@ -199,43 +219,57 @@ std::string glyph(const std::string& n) {
                "cx=\"32\" cy=\"40\" r=\"4.5\" fill=\"#000\" fill-opacity=\"0.3\"/><rect x=\"30\" y=\"41\" "
                "width=\"4\" height=\"9\" rx=\"2\" fill=\"#000\" fill-opacity=\"0.3\"/>";
     if (n == "next")
-        return "<path d=\"M16 12 L48 32 L16 52 Z\" fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"6\" "
+        return "<path d=\"M16 12 L48 32 L16 52 Z\" fill=\"currentColor\" stroke=\"currentColor\" "
+               "stroke-width=\"6\" "
                "stroke-linejoin=\"round\"/>";
     if (n == "more")
-        return "<rect x=\"8\" y=\"8\" width=\"20\" height=\"20\" rx=\"5\" fill=\"currentColor\"/><rect x=\"36\" "
+        return "<rect x=\"8\" y=\"8\" width=\"20\" height=\"20\" rx=\"5\" fill=\"currentColor\"/><rect "
+               "x=\"36\" "
                "y=\"8\" width=\"20\" height=\"20\" rx=\"5\" fill=\"currentColor\"/><rect x=\"8\" y=\"36\" "
-               "width=\"20\" height=\"20\" rx=\"5\" fill=\"currentColor\"/><rect x=\"36\" y=\"36\" width=\"20\" "
+               "width=\"20\" height=\"20\" rx=\"5\" fill=\"currentColor\"/><rect x=\"36\" y=\"36\" "
+               "width=\"20\" "
                "height=\"20\" rx=\"5\" fill=\"currentColor\"/>";
     if (n == "rate")
         return "<polygon points=\"" + starPoints(32, 34, 27, 12) +
-               "\" fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"4\" stroke-linejoin=\"round\"/>";
+               "\" fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"4\" "
+               "stroke-linejoin=\"round\"/>";
     if (n == "shop")
         return "<path d=\"M5 10 H14 L21 40 H49 L55 19 H17\" " + S +
-               "/><circle cx=\"24\" cy=\"51\" r=\"5\" fill=\"currentColor\"/><circle cx=\"46\" cy=\"51\" r=\"5\" "
+               "/><circle cx=\"24\" cy=\"51\" r=\"5\" fill=\"currentColor\"/><circle cx=\"46\" cy=\"51\" "
+               "r=\"5\" "
                "fill=\"currentColor\"/>";
     if (n == "video")
-        return "<rect x=\"5\" y=\"15\" width=\"40\" height=\"34\" rx=\"7\" fill=\"currentColor\"/><path d=\"M47 "
+        return "<rect x=\"5\" y=\"15\" width=\"40\" height=\"34\" rx=\"7\" fill=\"currentColor\"/><path "
+               "d=\"M47 "
                "27 L59 19 V45 L47 37 Z\" fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"3\" "
-               "stroke-linejoin=\"round\"/><path d=\"M20 24 L32 32 L20 40 Z\" fill=\"#000\" fill-opacity=\"0.3\"/>";
+               "stroke-linejoin=\"round\"/><path d=\"M20 24 L32 32 L20 40 Z\" fill=\"#000\" "
+               "fill-opacity=\"0.3\"/>";
     if (n == "puzzle")
-        return "<path d=\"M10 18 H24 A7 7 0 1 1 38 18 H52 V32 A7 7 0 1 0 52 46 V56 H10 V44 A7 7 0 1 0 10 30 Z\" "
+        return "<path d=\"M10 18 H24 A7 7 0 1 1 38 18 H52 V32 A7 7 0 1 0 52 46 V56 H10 V44 A7 7 0 1 0 10 30 "
+               "Z\" "
                "fill=\"currentColor\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linejoin=\"round\"/>";
     if (n == "online")
-        return "<circle cx=\"22\" cy=\"20\" r=\"9\" fill=\"currentColor\"/><path d=\"M6 52 C6 38 13 32 22 32 C31 "
-               "32 38 38 38 52 Z\" fill=\"currentColor\"/><circle cx=\"44\" cy=\"22\" r=\"8\" fill=\"currentColor\" "
+        return "<circle cx=\"22\" cy=\"20\" r=\"9\" fill=\"currentColor\"/><path d=\"M6 52 C6 38 13 32 22 32 "
+               "C31 "
+               "32 38 38 38 52 Z\" fill=\"currentColor\"/><circle cx=\"44\" cy=\"22\" r=\"8\" "
+               "fill=\"currentColor\" "
                "opacity=\"0.8\"/><path d=\"M40 33 C50 32 58 38 58 52 H42 C42 44 41 38 37 34 Z\" "
                "fill=\"currentColor\" opacity=\"0.8\"/>";
     if (n == "gamepad")
-        return "<path d=\"M18 18 H46 C56 18 60 30 60 42 C60 52 52 54 46 46 L42 41 H22 L18 46 C12 54 4 52 4 42 C4 "
+        return "<path d=\"M18 18 H46 C56 18 60 30 60 42 C60 52 52 54 46 46 L42 41 H22 L18 46 C12 54 4 52 4 "
+               "42 C4 "
                "30 8 18 18 18 Z\" fill=\"currentColor\"/><path d=\"M18 25 V37 M12 31 H24\" fill=\"none\" "
                "stroke=\"#000\" stroke-opacity=\"0.3\" stroke-width=\"4\" stroke-linecap=\"round\"/><circle "
-               "cx=\"44\" cy=\"27\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/><circle cx=\"50\" cy=\"34\" "
+               "cx=\"44\" cy=\"27\" r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/><circle cx=\"50\" "
+               "cy=\"34\" "
                "r=\"3.5\" fill=\"#000\" fill-opacity=\"0.3\"/>";
     if (n == "pause")
-        return "<rect x=\"16\" y=\"12\" width=\"11\" height=\"40\" rx=\"4\" fill=\"currentColor\"/><rect x=\"37\" "
+        return "<rect x=\"16\" y=\"12\" width=\"11\" height=\"40\" rx=\"4\" fill=\"currentColor\"/><rect "
+               "x=\"37\" "
                "y=\"12\" width=\"11\" height=\"40\" rx=\"4\" fill=\"currentColor\"/>";
     if (n == "close")
-        return "<path d=\"M18 18 L46 46 M46 18 L18 46\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"9\" "
+        return "<path d=\"M18 18 L46 46 M46 18 L18 46\" fill=\"none\" stroke=\"currentColor\" "
+               "stroke-width=\"9\" "
                "stroke-linecap=\"round\"/>";
     if (n == "check")
         return "<path d=\"M13 33 L27 47 L52 18\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"9\" "
@@ -244,9 +278,12 @@ std::string glyph(const std::string& n) {
         return "<path d=\"M40 12 L20 32 L40 52\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"9\" "
                "stroke-linecap=\"round\" stroke-linejoin=\"round\"/>";
     if (n == "chat")
-        return "<path d=\"M10 12 H54 A6 6 0 0 1 60 18 V40 A6 6 0 0 1 54 46 H28 L16 56 V46 H10 A6 6 0 0 1 4 40 V18 "
-               "A6 6 0 0 1 10 12 Z\" fill=\"currentColor\"/><circle cx=\"20\" cy=\"29\" r=\"4\" fill=\"#000\" "
-               "fill-opacity=\"0.3\"/><circle cx=\"32\" cy=\"29\" r=\"4\" fill=\"#000\" fill-opacity=\"0.3\"/><circle "
+        return "<path d=\"M10 12 H54 A6 6 0 0 1 60 18 V40 A6 6 0 0 1 54 46 H28 L16 56 V46 H10 A6 6 0 0 1 4 "
+               "40 V18 "
+               "A6 6 0 0 1 10 12 Z\" fill=\"currentColor\"/><circle cx=\"20\" cy=\"29\" r=\"4\" "
+               "fill=\"#000\" "
+               "fill-opacity=\"0.3\"/><circle cx=\"32\" cy=\"29\" r=\"4\" fill=\"#000\" "
+               "fill-opacity=\"0.3\"/><circle "
                "cx=\"44\" cy=\"29\" r=\"4\" fill=\"#000\" fill-opacity=\"0.3\"/>";
     if (n == "slash")
         return "<path d=\"M10 54 L54 10\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"7\" "
@@ -260,7 +297,8 @@ void icon(Svg& s, const std::string& name, float x, float y, float size, const c
     const std::string g = glyph(name);
     if (shadow) {
         const std::string f = s.blurFilter(1.2f / k);
-        s.add(fmt("<g transform=\"translate(%g %g) scale(%g)\" color=\"#000000\" opacity=\"0.35\" filter=\"%s\">"
+        s.add(fmt("<g transform=\"translate(%g %g) scale(%g)\" color=\"#000000\" opacity=\"0.35\" "
+                  "filter=\"%s\">"
                   "<g transform=\"translate(0 2.5)\">",
                   x, y, k, f.c_str()) +
               g + "</g></g>\n");
@@ -278,18 +316,21 @@ void headline(Svg& s, const FontOutline& font, const std::string& text, float cx
     std::string g = fmt("<g transform=\"rotate(%g %g %g)\">", st.tiltDeg, cx, midY);
     if (st.shadow) {
         const std::string f = s.blurFilter(st.size * 0.04f);
-        g += fmt("<path d=\"%s\" transform=\"translate(0 %g)\" fill=\"#000\" fill-opacity=\"0.45\" stroke=\"#000\" "
-                 "stroke-opacity=\"0.45\" stroke-width=\"%g\" stroke-linejoin=\"round\" filter=\"%s\"/>",
-                 d.c_str(), st.size * 0.07f, st.strokeWidth * 2, f.c_str());
+        g +=
+            fmt("<path d=\"%s\" transform=\"translate(0 %g)\" fill=\"#000\" fill-opacity=\"0.45\" "
+                "stroke=\"#000\" "
+                "stroke-opacity=\"0.45\" stroke-width=\"%g\" stroke-linejoin=\"round\" filter=\"%s\"/>",
+                d.c_str(), st.size * 0.07f, st.strokeWidth * 2, f.c_str());
     }
     if (st.strokeWidth > 0)
         g += fmt("<path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%g\" stroke-linejoin=\"round\"/>",
                  d.c_str(), st.stroke.c_str(), st.stroke.c_str(), st.strokeWidth * 2);
     g += fmt("<path d=\"%s\" fill=\"%s\"/>", d.c_str(), st.fill.c_str());
     // a light inner line at the top of the letters adds the glossy pop
-    g += fmt("<path d=\"%s\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.35\" stroke-width=\"%g\" "
-             "transform=\"translate(0 %g)\" clip-path=\"none\"/>",
-             d.c_str(), std::max(1.0f, st.size * 0.015f), -st.size * 0.0f);
+    g +=
+        fmt("<path d=\"%s\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.35\" stroke-width=\"%g\" "
+            "transform=\"translate(0 %g)\" clip-path=\"none\"/>",
+            d.c_str(), std::max(1.0f, st.size * 0.015f), -st.size * 0.0f);
     g += "</g>\n";
     s.add(g);
 }

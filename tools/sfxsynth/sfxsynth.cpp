@@ -50,8 +50,10 @@ double noteFreq(const std::string& n) {
     if (n.empty() || n[0] < 'A' || n[0] > 'G') return 0;
     int s = semis[n[0] - 'A'];
     size_t i = 1;
-    if (i < n.size() && n[i] == '#') ++s, ++i;
-    else if (i < n.size() && n[i] == 'b') --s, ++i;
+    if (i < n.size() && n[i] == '#')
+        ++s, ++i;
+    else if (i < n.size() && n[i] == 'b')
+        --s, ++i;
     const int octave = std::atoi(n.c_str() + i);
     const int midi = 12 * (octave + 1) + s;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -61,20 +63,34 @@ bool setKey(Voice& v, const std::string& k, const std::string& val) {
     const double d = (k == "freq" || k == "to") && !val.empty() && std::isalpha((unsigned char)val[0])
                          ? noteFreq(val)
                          : std::atof(val.c_str());
-    if (k == "start") v.start = d;
-    else if (k == "dur") v.dur = d;
-    else if (k == "freq") v.freq = d;
-    else if (k == "to") v.to = d;
-    else if (k == "gain") v.gain = d;
-    else if (k == "attack") v.attack = d;
-    else if (k == "decay") v.decay = d;
-    else if (k == "release") v.release = d;
-    else if (k == "lp") v.lp = d;
-    else if (k == "lpto") v.lpto = d;
-    else if (k == "hp") v.hp = d;
-    else if (k == "vib") v.vib = d;
-    else if (k == "vibrate") v.vibrate = d;
-    else return false;
+    if (k == "start")
+        v.start = d;
+    else if (k == "dur")
+        v.dur = d;
+    else if (k == "freq")
+        v.freq = d;
+    else if (k == "to")
+        v.to = d;
+    else if (k == "gain")
+        v.gain = d;
+    else if (k == "attack")
+        v.attack = d;
+    else if (k == "decay")
+        v.decay = d;
+    else if (k == "release")
+        v.release = d;
+    else if (k == "lp")
+        v.lp = d;
+    else if (k == "lpto")
+        v.lpto = d;
+    else if (k == "hp")
+        v.hp = d;
+    else if (k == "vib")
+        v.vib = d;
+    else if (k == "vibrate")
+        v.vibrate = d;
+    else
+        return false;
     return true;
 }
 
@@ -97,10 +113,14 @@ bool parse(const std::string& path, std::vector<Recipe>& out) {
             std::string tok;
             while (ls >> tok) {
                 const size_t eq = tok.find('=');
-                if (eq == std::string::npos) r.length = std::atof(tok.c_str());
-                else if (tok.compare(0, eq, "bpm") == 0) r.bpm = std::atof(tok.c_str() + eq + 1);
-                else if (tok.compare(0, eq, "beats") == 0) r.length = std::atof(tok.c_str() + eq + 1);
-                else if (tok.compare(0, eq, "peak") == 0) r.peakDb = std::atof(tok.c_str() + eq + 1);
+                if (eq == std::string::npos)
+                    r.length = std::atof(tok.c_str());
+                else if (tok.compare(0, eq, "bpm") == 0)
+                    r.bpm = std::atof(tok.c_str() + eq + 1);
+                else if (tok.compare(0, eq, "beats") == 0)
+                    r.length = std::atof(tok.c_str() + eq + 1);
+                else if (tok.compare(0, eq, "peak") == 0)
+                    r.peakDb = std::atof(tok.c_str() + eq + 1);
             }
             out.push_back(r);
             continue;
@@ -127,7 +147,8 @@ bool parse(const std::string& path, std::vector<Recipe>& out) {
             const size_t eq = tok.find('=');
             if (eq == std::string::npos) continue;
             const std::string k = tok.substr(0, eq), val = tok.substr(eq + 1);
-            if (k == "step") step = std::atof(val.c_str());
+            if (k == "step")
+                step = std::atof(val.c_str());
             else if (!setKey(v, k, val)) {
                 std::fprintf(stderr, "sfxsynth: %s:%d: unknown key %s\n", path.c_str(), lineNo, k.c_str());
                 return false;
@@ -142,7 +163,8 @@ bool parse(const std::string& path, std::vector<Recipe>& out) {
                 n.start = v.start + step * double(i);
                 n.freq = noteFreq(notes[i]);
                 if (n.freq <= 0) {
-                    std::fprintf(stderr, "sfxsynth: %s:%d: bad note %s\n", path.c_str(), lineNo, notes[i].c_str());
+                    std::fprintf(stderr, "sfxsynth: %s:%d: bad note %s\n", path.c_str(), lineNo,
+                                 notes[i].c_str());
                     return false;
                 }
                 out.back().voices.push_back(n);
@@ -170,16 +192,22 @@ std::vector<double> renderVoice(const Voice& v, uint32_t seed) {
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / kRate, u = v.dur > 0 ? t / v.dur : 0;
         double f = v.to > 0 ? v.freq * std::pow(v.to / v.freq, u) : v.freq;
-        if (v.vib > 0) f *= std::pow(2.0, v.vib / 12.0 * std::sin(2 * M_PI * v.vibrate * t) * std::min(1.0, t * 4));
+        if (v.vib > 0)
+            f *= std::pow(2.0, v.vib / 12.0 * std::sin(2 * M_PI * v.vibrate * t) * std::min(1.0, t * 4));
         phase += f / kRate;
         phase -= std::floor(phase);
         const double p = phase;
         double x = 0;
-        if (v.wave == "sine") x = std::sin(2 * M_PI * p);
-        else if (v.wave == "tri") x = 1 - 4 * std::fabs(p - 0.5);
-        else if (v.wave == "square") x = p < 0.5 ? 0.7 : -0.7;
-        else if (v.wave == "saw") x = 2 * p - 1;
-        else if (v.wave == "noise") x = noise.next();
+        if (v.wave == "sine")
+            x = std::sin(2 * M_PI * p);
+        else if (v.wave == "tri")
+            x = 1 - 4 * std::fabs(p - 0.5);
+        else if (v.wave == "square")
+            x = p < 0.5 ? 0.7 : -0.7;
+        else if (v.wave == "saw")
+            x = 2 * p - 1;
+        else if (v.wave == "noise")
+            x = noise.next();
         else if (v.wave == "bell") {
             const double d = v.decay > 0 ? v.decay : 0.4;
             x = std::sin(2 * M_PI * p) + 0.45 * std::sin(2 * M_PI * p * 2.76) * std::exp(-t / (d * 0.45)) +
@@ -221,8 +249,10 @@ std::vector<double> render(const Recipe& r) {
         const size_t at = size_t(std::lround(v.start * kRate));
         for (size_t i = 0; i < s.size(); ++i) {
             size_t k = at + i;
-            if (r.music) k %= n;  // tails wrap to the start: the loop point is seamless
-            else if (k >= n) break;
+            if (r.music)
+                k %= n;  // tails wrap to the start: the loop point is seamless
+            else if (k >= n)
+                break;
             mix[k] += s[i];
         }
     }
@@ -294,12 +324,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir);
     for (const Recipe& r : recipes) {
         const std::vector<double> s = render(r);
-        const std::string wav = (wavDir / (r.name + ".wav")).string(), mp3 = (outDir / (r.name + ".mp3")).string();
+        const std::string wav = (wavDir / (r.name + ".wav")).string(),
+                          mp3 = (outDir / (r.name + ".mp3")).string();
         if (!writeWav(wav, s)) {
             std::fprintf(stderr, "sfxsynth: cannot write %s\n", wav.c_str());
             return 1;
         }
-        const std::vector<std::string> args = {lame, "--quiet", "-m", "m", "-b", r.music ? "128" : "96", wav, mp3};
+        const std::vector<std::string> args = {lame, "--quiet", "-m", "m", "-b", r.music ? "128" : "96",
+                                               wav,  mp3};
         if (run(args) != 0) {
             std::fprintf(stderr, "sfxsynth: lame failed on %s\n", wav.c_str());
             return 1;

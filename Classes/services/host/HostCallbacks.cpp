@@ -13,7 +13,9 @@
 
 namespace {
 
-void toFrame(std::function<void()> fn) { eng::Director::getInstance()->runOnFrameThread(std::move(fn)); }
+void toFrame(std::function<void()> fn) {
+    eng::Director::getInstance()->runOnFrameThread(std::move(fn));
+}
 
 template <class Method>
 void toAdmob(Method method) {
@@ -47,12 +49,24 @@ void HostCallbacks::nativeFBShareDialog(bool success) {
 
 // ---- AdmobRewardedVideoListener ----
 
-void HostCallbacks::nativeRewarded() { toAdmob(&AdmobListener::onRewarded); }
-void HostCallbacks::nativeRewardedVideoAdClosed() { toAdmob(&AdmobListener::onRewardedVideoAdClosed); }
-void HostCallbacks::nativeRewardedVideoAdFailedToLoad() { toAdmob(&AdmobListener::onRewardedVideoAdFailedToLoad); }
-void HostCallbacks::nativeRewardedVideoAdLoaded() { toAdmob(&AdmobListener::onRewardedVideoAdLoaded); }
-void HostCallbacks::nativeRewardedVideoAdOpened() { toAdmob(&AdmobListener::onRewardedVideoAdOpened); }
-void HostCallbacks::nativeRewardedVideoStarted() { toAdmob(&AdmobListener::onRewardedVideoStarted); }
+void HostCallbacks::nativeRewarded() {
+    toAdmob(&AdmobListener::onRewarded);
+}
+void HostCallbacks::nativeRewardedVideoAdClosed() {
+    toAdmob(&AdmobListener::onRewardedVideoAdClosed);
+}
+void HostCallbacks::nativeRewardedVideoAdFailedToLoad() {
+    toAdmob(&AdmobListener::onRewardedVideoAdFailedToLoad);
+}
+void HostCallbacks::nativeRewardedVideoAdLoaded() {
+    toAdmob(&AdmobListener::onRewardedVideoAdLoaded);
+}
+void HostCallbacks::nativeRewardedVideoAdOpened() {
+    toAdmob(&AdmobListener::onRewardedVideoAdOpened);
+}
+void HostCallbacks::nativeRewardedVideoStarted() {
+    toAdmob(&AdmobListener::onRewardedVideoStarted);
+}
 void HostCallbacks::nativeRewardedVideoAdLeftApplication() {
     toAdmob(&AdmobListener::onRewardedVideoAdLeftApplication);
 }
@@ -90,11 +104,11 @@ void HostCallbacks::nativeLoadUserName(bool isThisPlayer, std::string name) {
 }
 
 bool HostCallbacks::acceptsPicture(int64_t length, int width, int height) {
-    bool ok = width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide && length >= 0 &&
-              length >= static_cast<int64_t>(width) * static_cast<int64_t>(height);
+    bool ok = width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+              length >= 0 && length >= static_cast<int64_t>(width) * static_cast<int64_t>(height);
     if (!ok) {
-        eng::log("cpp ##### MultiGameListener nativeLoadUserImage refused: %d x %d from %lld pixels", width, height,
-                 static_cast<long long>(length));
+        eng::log("cpp ##### MultiGameListener nativeLoadUserImage refused: %d x %d from %lld pixels", width,
+                 height, static_cast<long long>(length));
     }
     return ok;
 }

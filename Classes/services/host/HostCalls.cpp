@@ -45,16 +45,24 @@ bool HostArg::operator==(const HostArg& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
         case Kind::INT:
-        case Kind::LONG: return i == o.i;
-        case Kind::FLOAT: return f == o.f;
-        case Kind::BOOL: return b == o.b;
-        case Kind::TEXT: return text == o.text;
+        case Kind::LONG:
+            return i == o.i;
+        case Kind::FLOAT:
+            return f == o.f;
+        case Kind::BOOL:
+            return b == o.b;
+        case Kind::TEXT:
+            return text == o.text;
     }
     return false;
 }
 
-void HostCalls::setBackend(HostBackend* backend) { g_backend.store(backend); }
-HostBackend* HostCalls::getBackend() { return g_backend.load(); }
+void HostCalls::setBackend(HostBackend* backend) {
+    g_backend.store(backend);
+}
+HostBackend* HostCalls::getBackend() {
+    return g_backend.load();
+}
 
 HostResult HostCalls::invoke(const char* method, const char* classPath, const char* signature, HostReturn ret,
                              std::vector<HostArg> args) {
@@ -93,7 +101,8 @@ void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, con
     invoke(method, classPath, "(Ljava/lang/String;Ljava/lang/String;)V", HostReturn::VOID,
            {HostArg::ofText(text1), HostArg::ofText(text2)});
 }
-void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, const std::string& text, bool flag) {
+void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, const std::string& text,
+                                  bool flag) {
     invoke(method, classPath, "(Ljava/lang/String;Z)V", HostReturn::VOID,
            {HostArg::ofText(text), HostArg::ofBool(flag)});
 }
@@ -102,7 +111,8 @@ void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, con
     invoke(method, classPath, "(Ljava/lang/String;J)V", HostReturn::VOID,
            {HostArg::ofText(text), HostArg::ofLong(value)});
 }
-void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, const std::string& text, int value) {
+void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, const std::string& text,
+                                  int value) {
     invoke(method, classPath, "(Ljava/lang/String;I)V", HostReturn::VOID,
            {HostArg::ofText(text), HostArg::ofInt(value)});
 }
@@ -117,8 +127,8 @@ void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, con
            {HostArg::ofText(text1), HostArg::ofText(text2), HostArg::ofText(text3), HostArg::ofBool(flag)});
 }
 void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, const std::string& text1,
-                                  const std::string& text2, const std::string& text3, const std::string& text4,
-                                  int64_t value) {
+                                  const std::string& text2, const std::string& text3,
+                                  const std::string& text4, int64_t value) {
     invoke(method, classPath, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;J)V",
            HostReturn::VOID,
            {HostArg::ofText(text1), HostArg::ofText(text2), HostArg::ofText(text3), HostArg::ofText(text4),
@@ -130,7 +140,8 @@ void HostCalls::jniCommonVoidCall(const char* method, const char* classPath, con
 int HostCalls::jniCommonIntCall(const char* method, const char* classPath, const std::string& text) {
     return invoke(method, classPath, "(Ljava/lang/String;)I", HostReturn::INT, {HostArg::ofText(text)}).i;
 }
-int HostCalls::jniCommonIntCall(const char* method, const char* classPath, const std::string& text, bool flag) {
+int HostCalls::jniCommonIntCall(const char* method, const char* classPath, const std::string& text,
+                                bool flag) {
     return invoke(method, classPath, "(Ljava/lang/String;Z)I", HostReturn::INT,
                   {HostArg::ofText(text), HostArg::ofBool(flag)})
         .i;
@@ -139,7 +150,8 @@ bool HostCalls::jniCommonBoolCall(const char* method, const char* classPath) {
     return invoke(method, classPath, "()Z", HostReturn::BOOL, {}).b;
 }
 bool HostCalls::jniCommonBoolCall(const char* method, const char* classPath, unsigned int value) {
-    return invoke(method, classPath, "(I)Z", HostReturn::BOOL, {HostArg::ofInt(static_cast<int32_t>(value))}).b;
+    return invoke(method, classPath, "(I)Z", HostReturn::BOOL, {HostArg::ofInt(static_cast<int32_t>(value))})
+        .b;
 }
 float HostCalls::jniCommonFloatCall(const char* method, const char* classPath) {
     return invoke(method, classPath, "()F", HostReturn::FLOAT, {}).f;

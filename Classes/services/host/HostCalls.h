@@ -64,20 +64,23 @@ public:
                                   const char* text2) {
         jniCommonVoidCall(method, classPath, text1, std::string(text2 ? text2 : ""));
     }
-    static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text, bool flag);
+    static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text,
+                                  bool flag);
     static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text,
                                   int64_t value);
-    static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text, int value);
+    static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text,
+                                  int value);
     static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text1,
                                   const std::string& text2, const std::string& text3);
     static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text1,
                                   const std::string& text2, const std::string& text3, bool flag);
     static void jniCommonVoidCall(const char* method, const char* classPath, const std::string& text1,
-                                  const std::string& text2, const std::string& text3, const std::string& text4,
-                                  int64_t value);
+                                  const std::string& text2, const std::string& text3,
+                                  const std::string& text4, int64_t value);
 
     static int jniCommonIntCall(const char* method, const char* classPath, const std::string& text);
-    static int jniCommonIntCall(const char* method, const char* classPath, const std::string& text, bool flag);
+    static int jniCommonIntCall(const char* method, const char* classPath, const std::string& text,
+                                bool flag);
 
     static bool jniCommonBoolCall(const char* method, const char* classPath);
     static bool jniCommonBoolCall(const char* method, const char* classPath, unsigned int value);

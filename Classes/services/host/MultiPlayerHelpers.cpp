@@ -3,10 +3,10 @@
 
 #include "engine/base/log.h"
 #include "engine/core/notification_center.h"
+#include "engine/render/texture.h"
 #include "online/PvpManager.h"
 #include "services/host/HostCalls.h"
 #include "services/host/NativeUtils.h"
-#include "services/host/PlayerPicture.h"
 
 namespace {
 MultiPlayerHelpers* g_instance = nullptr;
@@ -82,11 +82,12 @@ void MultiPlayerListener::onPvPLoadUserName(bool isThisPlayer, const std::string
     }
 }
 
-void MultiPlayerListener::onPvPLoadUserImage(bool isThisPlayer, const uint32_t* pixels, int64_t count, int width,
-                                             int height) {
+void MultiPlayerListener::onPvPLoadUserImage(bool isThisPlayer, const uint32_t* pixels, int64_t count,
+                                             int width, int height) {
     eng::log("cpp MultiPlayerListener onPvPLoadUserImage %d   %d  %d", width, height, isThisPlayer ? 1 : 0);
     size_t bytes = count > 0 ? static_cast<size_t>(count) * 4u : 0u;
-    auto texture = makePlayerTexture(reinterpret_cast<const uint8_t*>(pixels), bytes, width, height);
+    auto texture =
+        eng::Texture2D::createWithBGRA(reinterpret_cast<const uint8_t*>(pixels), bytes, width, height);
     if (!texture) {
         eng::log("cpp ##### cannot init image");
         return;

@@ -30,14 +30,14 @@ public:
     static void showAchievements();
     static void showLeaderboards();
     static void showLeaderboard(const std::string& leaderboardId);
-    static void saveGameDataDrive(const std::string& data, const std::string& description, const std::string& name,
-                                  bool flag);
+    static void saveGameDataDrive(const std::string& data, const std::string& description,
+                                  const std::string& name, bool flag);
     static void loadGameDataDrive(const std::string& name);
     static void rateApp();
     static void openAppPackage(const std::string& packageName);
     static void openURL(const std::string& link);
-    static void googleTracking(const std::string& screen, const std::string& category, const std::string& action,
-                               const std::string& label, int64_t value);
+    static void googleTracking(const std::string& screen, const std::string& category,
+                               const std::string& action, const std::string& label, int64_t value);
     static void postATweet(const std::string& text);
     static void shareGame();
     static void shareGame(const std::string& title, const std::string& message, const std::string& imageFile);

@@ -18,7 +18,8 @@ bool RecordingHostBackend::call(const std::string& className, const std::string&
     return true;
 }
 
-void RecordingHostBackend::setAnswer(const std::string& className, const std::string& method, HostResult answer) {
+void RecordingHostBackend::setAnswer(const std::string& className, const std::string& method,
+                                     HostResult answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_[className + "." + method] = std::move(answer);
 }

@@ -15,11 +15,18 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
 #include "platform/desktop/host/UrlOpener.h"
+#include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/HostCallbacks.h"
 #include "services/host/HostSettings.h"
 
 namespace desktop_host {
+
+struct DesktopHost::FrameSide {
+    eng::RefPtr<VideoOverlay> overlay;
+};
 
 namespace {
 
@@ -29,8 +36,12 @@ const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
 
-std::string textArg(const std::vector<HostArg>& a, size_t k) { return k < a.size() ? a[k].text : std::string(); }
-long long longArg(const std::vector<HostArg>& a, size_t k) { return k < a.size() ? a[k].i : 0; }
+std::string textArg(const std::vector<HostArg>& a, size_t k) {
+    return k < a.size() ? a[k].text : std::string();
+}
+long long longArg(const std::vector<HostArg>& a, size_t k) {
+    return k < a.size() ? a[k].i : 0;
+}
 
 // A name safe as one path component: letters, digits, '.', '-', '_' only.
 std::string fileNameOf(const std::string& name) {
@@ -95,7 +106,8 @@ std::vector<int32_t> avatarOf(const std::string& name, int side) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             float dx = x - c, dy = y - c;
-            px[static_cast<size_t>(y) * side + x] = static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
+            px[static_cast<size_t>(y) * side + x] =
+                static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
         }
     return px;
 }
@@ -110,8 +122,10 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     }
     if (!options_.openLink) options_.openLink = openWebLink;
     rapidjson::Document profile;
-    if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") && profile["signedIn"].IsBool())
+    if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") &&
+        profile["signedIn"].IsBool())
         signedIn_ = profile["signedIn"].GetBool();
+    frame_ = std::make_shared<FrameSide>();
     registerNativeUtils();
     registerAdmob();
     registerRooms();
@@ -130,12 +144,15 @@ DesktopHost* DesktopHost::install() {
 }
 
 std::string DesktopHost::dataDir() const {
-    std::string dir = options_.dataDir.empty() ? eng::FileUtils::getInstance()->getWritablePath() : options_.dataDir;
+    std::string dir =
+        options_.dataDir.empty() ? eng::FileUtils::getInstance()->getWritablePath() : options_.dataDir;
     if (dir.empty() || dir.back() != '/') dir.push_back('/');
     return dir;
 }
 
-std::string DesktopHost::cloudFolder() const { return dataDir() + "cloud/" + fileNameOf(playerName_) + "/"; }
+std::string DesktopHost::cloudFolder() const {
+    return dataDir() + "cloud/" + fileNameOf(playerName_) + "/";
+}
 
 bool DesktopHost::isSignedIn() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -175,9 +192,10 @@ void DesktopHost::registerNativeUtils() {
     add(kNativeUtils, "unlockAchievement", "(Ljava/lang/String;)V", [](const std::vector<HostArg>& a, auto&) {
         eng::log("cpp DesktopHost unlockAchievement %s", textArg(a, 0).c_str());
     });
-    add(kNativeUtils, "incrementAchievement", "(Ljava/lang/String;I)V", [](const std::vector<HostArg>& a, auto&) {
-        eng::log("cpp DesktopHost incrementAchievement %s %lld", textArg(a, 0).c_str(), longArg(a, 1));
-    });
+    add(kNativeUtils, "incrementAchievement", "(Ljava/lang/String;I)V",
+        [](const std::vector<HostArg>& a, auto&) {
+            eng::log("cpp DesktopHost incrementAchievement %s %lld", textArg(a, 0).c_str(), longArg(a, 1));
+        });
     add(kNativeUtils, "showAchievements", "()V",
         [](auto&, auto&) { eng::log("cpp DesktopHost showAchievements: none on this desktop"); });
     auto showBoard = [this](const std::string& id) {
@@ -199,7 +217,8 @@ void DesktopHost::registerNativeUtils() {
         });
     add(kNativeUtils, "inCloudLoad", "(Ljava/lang/String;)V", [this](const std::vector<HostArg>& a, auto&) {
         std::string name = textArg(a, 0);
-        thread_->post([this, name] { HostCallbacks::nativeLoadSavedGame(loadCloud(name)); }, options_.answerDelay);
+        thread_->post([this, name] { HostCallbacks::nativeLoadSavedGame(loadCloud(name)); },
+                      options_.answerDelay);
     });
     add(kNativeUtils, "rateApp", "()V", [this](auto&, auto&) {
         std::string link = HostSettings::kStoreLink;
@@ -224,7 +243,8 @@ void DesktopHost::registerNativeUtils() {
     add(kNativeUtils, "shareGame", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
         [this](const std::vector<HostArg>& a, auto&) {
             std::string title = textArg(a, 0), message = textArg(a, 1), image = textArg(a, 2);
-            thread_->post([this, title, message, image] { writeShare("game", title, message, "image", image); });
+            thread_->post(
+                [this, title, message, image] { writeShare("game", title, message, "image", image); });
         });
     add(kNativeUtils, "shareDialog", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
         [this](const std::vector<HostArg>& a, auto&) {
@@ -277,7 +297,8 @@ void DesktopHost::submitScore(const std::string& id, long long score) {
         entry->value.SetInt64(score);
     } else {
         if (entry != board.MemberEnd()) board.RemoveMember(entry);
-        board.AddMember(rapidjson::Value(playerName_.c_str(), alloc), rapidjson::Value(int64_t{score}), alloc);
+        board.AddMember(rapidjson::Value(playerName_.c_str(), alloc), rapidjson::Value(int64_t{score}),
+                        alloc);
     }
     auto* fu = eng::FileUtils::getInstance();
     fu->createDirectory(dataDir() + "host");
@@ -326,7 +347,8 @@ void DesktopHost::track(const std::vector<HostArg>& a) {
     doc.SetObject();
     auto& alloc = doc.GetAllocator();
     auto text = [&](const char* key, const std::string& v) {
-        doc.AddMember(rapidjson::StringRef(key), rapidjson::Value(v.c_str(), static_cast<rapidjson::SizeType>(v.size()), alloc), alloc);
+        doc.AddMember(rapidjson::StringRef(key),
+                      rapidjson::Value(v.c_str(), static_cast<rapidjson::SizeType>(v.size()), alloc), alloc);
     };
     text("time", utcNow("%Y-%m-%dT%H:%M:%SZ"));
     text("screen", textArg(a, 0));
@@ -345,8 +367,9 @@ void DesktopHost::track(const std::vector<HostArg>& a) {
     if (fd >= 0) ::close(fd);
 }
 
-std::string DesktopHost::writeShare(const std::string& kind, const std::string& title, const std::string& message,
-                                    const std::string& extraKey, const std::string& extra) {
+std::string DesktopHost::writeShare(const std::string& kind, const std::string& title,
+                                    const std::string& message, const std::string& extraKey,
+                                    const std::string& extra) {
     rapidjson::Document doc;
     doc.SetObject();
     auto& alloc = doc.GetAllocator();
@@ -413,20 +436,41 @@ void DesktopHost::registerAdmob() {
         }
         auto step = options_.videoStepDelay;
         auto length = options_.videoLength;
+        int seconds =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(length + 999ms).count());
+        // The call comes on the frame thread: the overlay goes up at once.
+        if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) {
+            if (frame_->overlay) frame_->overlay->removeFromParent();
+            frame_->overlay = VideoOverlay::create(seconds);
+            if (frame_->overlay) scene->addChild(frame_->overlay, 10000);
+        }
+        std::weak_ptr<FrameSide> frame = frame_;
         thread_->post(HostCallbacks::nativeRewardedVideoAdOpened, step);
         thread_->post(HostCallbacks::nativeRewardedVideoStarted, 2 * step);
-        for (auto left = length - 1000ms; left > 0ms; left -= 1000ms) {
-            long long seconds = std::chrono::duration_cast<std::chrono::seconds>(left + 999ms).count();
-            thread_->post([seconds] { eng::log("cpp DesktopHost rewarded video: %lld s left", seconds); },
-                          2 * step + length - left);
+        for (int left = seconds - 1; left > 0; --left) {
+            thread_->post(
+                [frame, left] {
+                    eng::log("cpp DesktopHost rewarded video: %d s left", left);
+                    eng::Director::getInstance()->runOnFrameThread([frame, left] {
+                        if (auto f = frame.lock())
+                            if (f->overlay) f->overlay->setSecondsLeft(left);
+                    });
+                },
+                2 * step + std::chrono::milliseconds(1000) * (seconds - left));
         }
         thread_->post(HostCallbacks::nativeRewarded, 2 * step + length);
         thread_->post(
-            [this] {
+            [this, frame] {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     videoShowing_ = false;
                 }
+                eng::Director::getInstance()->runOnFrameThread([frame] {
+                    auto f = frame.lock();
+                    if (!f || !f->overlay) return;
+                    f->overlay->removeFromParent();
+                    f->overlay.reset();
+                });
                 HostCallbacks::nativeRewardedVideoAdClosed();
             },
             3 * step + length);
@@ -437,7 +481,8 @@ void DesktopHost::registerAdmob() {
 
 void DesktopHost::registerRooms() {
     auto none = [](const char* what) {
-        return [what](auto&, auto&) { eng::log("cpp DesktopHost %s: no online rooms on this desktop", what); };
+        return
+            [what](auto&, auto&) { eng::log("cpp DesktopHost %s: no online rooms on this desktop", what); };
     };
     add(kRooms, "MultiStartGame", "()V", none("MultiStartGame"));
     add(kRooms, "MultiInvitePlayers", "()V", none("MultiInvitePlayers"));

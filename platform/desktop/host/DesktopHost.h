@@ -86,6 +86,10 @@ private:
     bool videoLoaded_ = false;
     bool videoShowing_ = false;
     int shareCount_ = 0;
+    // Frame-thread side: the video overlay. The host thread reaches it only
+    // through closures it hands to the frame thread, holding a weak reference.
+    struct FrameSide;
+    std::shared_ptr<FrameSide> frame_;
     std::unique_ptr<HostThread> thread_;
 };
 

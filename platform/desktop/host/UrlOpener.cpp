@@ -15,9 +15,12 @@ bool isWebLink(const std::string& link) {
     std::string lower;
     for (char c : link) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     size_t rest;
-    if (lower.rfind("https://", 0) == 0) rest = 8;
-    else if (lower.rfind("http://", 0) == 0) rest = 7;
-    else return false;
+    if (lower.rfind("https://", 0) == 0)
+        rest = 8;
+    else if (lower.rfind("http://", 0) == 0)
+        rest = 7;
+    else
+        return false;
     if (link.size() == rest) return false;
     for (unsigned char c : link)
         if (c <= 0x20 || c == 0x7F) return false;
