@@ -75,7 +75,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     LanguageManager::getInstance();
     logStep(9, "ui texts");
     // Never freed: it stays valid after screens have replaced it in the slot.
-    AdmobHelper::setListener(new MyAdmobListener());
+    AdmobHelper::getInstance()->setListener(new MyAdmobListener());
     logStep(10, "default ad listener");
     auto* frames = eng::SpriteFrameCache::getInstance();
     for (const char* sheet : {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",
@@ -115,3 +115,7 @@ void gameApplicationStart() {
 }
 
 void gameApplicationStop() { g_owner.reset(); }
+
+std::unique_ptr<eng::Application> createGameApplication() {
+    return std::unique_ptr<eng::Application>(new GameApplication());
+}

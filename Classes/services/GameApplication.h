@@ -19,7 +19,13 @@ public:
 
     // The running application object, if any.
     static GameApplication* current();
+
+private:
+    friend std::unique_ptr<eng::Application> createGameApplication();
 };
+
+// The application object for a platform that owns it (the desktop program).
+std::unique_ptr<eng::Application> createGameApplication();
 
 // The start-up entry the host's glue calls when it loads the library: makes a
 // new application object and keeps it in the process-wide owner (an older
