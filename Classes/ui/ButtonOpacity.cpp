@@ -45,3 +45,10 @@ void ButtonOpacity::onPressStateChangedToDisabled() {
             if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) sprite->setGreyscale(true);
     }
 }
+
+void ButtonOpacity::onExit() {
+    Button::onExit();
+    // The widget drops the press when it leaves; the look must follow, or
+    // the fade would stay and the next press would start from it.
+    if (getBrightStyle() == eng::ui::BrightStyle::HIGHLIGHT) refreshLook();
+}

@@ -25,6 +25,9 @@ public:
     // The opacity the button returns to when the press ends.
     uint8_t getRestoreOpacity() const { return restoreOpacity; }
 
+    // A button taken out of the scene in mid-press comes back unpressed.
+    void onExit() override;
+
 protected:
     void onPressStateChangedToNormal() override;
     void onPressStateChangedToPressed() override;

@@ -98,6 +98,22 @@ TEST_F(ButtonOpacityTest, PressLookIsAppliedOnceWhateverRefreshesTheLook) {
     EXPECT_EQ(b->getOpacity(), 90);
 }
 
+TEST_F(ButtonOpacityTest, ButtonRemovedInMidPressComesBackAtItsOwnOpacity) {
+    auto b = place("");
+    ASSERT_TRUE(b);
+    down(kCentre);
+    ASSERT_EQ(b->getOpacity(), 175);
+    RefPtr<ButtonOpacity> keep = b;
+    b->removeFromParent();
+    EXPECT_EQ(b->getOpacity(), 255);
+    scene->addChild(b);
+    tap(kCentre);
+    down(kCentre);
+    EXPECT_EQ(b->getOpacity(), 175);
+    up(kCentre);
+    EXPECT_EQ(b->getOpacity(), 255);
+}
+
 TEST_F(ButtonOpacityTest, FingerSlidingOffAndBackKeepsTheRememberedOpacity) {
     auto b = place("");
     ASSERT_TRUE(b);
