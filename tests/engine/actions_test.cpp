@@ -201,6 +201,8 @@ TEST_F(ActionsTest, ActionsOnANodeOutsideTheRunningSceneWaitUntilItEnters) {
     auto node = Node::create();
     node->runAction(MoveBy::create(0.1f, Vec2(60, 0)));
     step(10);
+    node->resume();  // not in the running scene: still held
+    step(10);
     EXPECT_EQ(node->getPositionX(), 0.f);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     scene->addChild(node);
