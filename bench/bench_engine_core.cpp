@@ -3,9 +3,11 @@
 // budget at 60 Hz is 16.7 ms; the core should use well under 2 ms of it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -78,7 +80,10 @@ void BM_FrameUpdateAndVisit10k(benchmark::State& state) {
     benchmark::DoNotOptimize(ticks);
     d->reset();
 }
-BENCHMARK(BM_FrameUpdateAndVisit10k)->Unit(benchmark::kMicrosecond);
+// The machine is shared: with --benchmark_repetitions the minimum is the
+// figure least disturbed by other work.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_FrameUpdateAndVisit10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 // The same tree when nothing moves: the visit alone, with clean transforms.
 void BM_VisitStill10k(benchmark::State& state) {
@@ -92,7 +97,7 @@ void BM_VisitStill10k(benchmark::State& state) {
     }
     d->reset();
 }
-BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 // Actions alone.
 void BM_ActionsStep10k(benchmark::State& state) {
@@ -104,7 +109,7 @@ void BM_ActionsStep10k(benchmark::State& state) {
     }
     d->reset();
 }
-BENCHMARK(BM_ActionsStep10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionsStep10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 }  // namespace
 
