@@ -13,6 +13,8 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
+#include <chrono>
+
 #include "engine/core/director.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "engine/core/event_dispatcher.h"
@@ -123,7 +125,16 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
     return true;
 }
 
+namespace {
+std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+}
+
+double millisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();
+}
+
 int runDesktop(const Options& options, const AppFactory& factory) {
+    g_start = std::chrono::steady_clock::now();
     Options opt = options;
     Script script;
     if (!opt.script.empty()) {
