@@ -42,7 +42,7 @@ eng::RefPtr<TableCom> TableCom::create(TableMatrix* matrix) {
 
 TableCom::TableCom() { setName(COMPONENT_NAME); }
 
-TableCom::~TableCom() = default;
+TableCom::~TableCom() { *alive = false; }
 
 void TableCom::onRemove() { cancelOutOfMoveTimer(); }
 
@@ -87,11 +87,20 @@ BlockCom* TableCom::addBlock(TableMatrix* pieceMatrix) {
     }
     auto node = eng::Node::create();
     auto drag = DraggableCom::create();
-    drag->onCheckBoundingBox = [this](eng::Node* n, const eng::Vec2& p) { return onCheckBoundingBoxBlocks(n, p); };
-    drag->onTouched = [this](eng::Node* n, const eng::Vec2& p) { onTouchedBlocks(n, p); };
-    drag->onDrag = [this](eng::Node* n, const eng::Vec2& d) { onDragBlocks(n, d); };
-    drag->onDrop = [this](eng::Node* n, const eng::Vec2& p) { return onDropBlocks(n, p); };
-    drag->onTouchCancelled = [this](eng::Node* n, const eng::Vec2& p) { onTouchCancelledBlocks(n, p); };
+    std::shared_ptr<bool> live = alive;
+    drag->onCheckBoundingBox = [this, live](eng::Node* n, const eng::Vec2& p) {
+        return *live && onCheckBoundingBoxBlocks(n, p);
+    };
+    drag->onTouched = [this, live](eng::Node* n, const eng::Vec2& p) {
+        if (*live) onTouchedBlocks(n, p);
+    };
+    drag->onDrag = [this, live](eng::Node* n, const eng::Vec2& d) {
+        if (*live) onDragBlocks(n, d);
+    };
+    drag->onDrop = [this, live](eng::Node* n, const eng::Vec2& p) { return *live && onDropBlocks(n, p); };
+    drag->onTouchCancelled = [this, live](eng::Node* n, const eng::Vec2& p) {
+        if (*live) onTouchCancelledBlocks(n, p);
+    };
     node->addComponent(drag);
     auto piece = BlockCom::create(pieceMatrix);
     if (!piece) return nullptr;
@@ -212,6 +221,9 @@ bool TableCom::onDropBlocks(eng::Node* node, const eng::Vec2& p) {
         draggingNode = nullptr;
         return true;
     }
+    // The gesture is over: a callback below that rebuilds the tray must not
+    // cancel it a second time.
+    draggingNode = nullptr;
     eng::Vec2 offset = dropOffsetForPosition(p);
     int col = int(offset.x), row = int(offset.y);
     bool ok = checkDropBlockAvailable(piece, row, col);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "board/BlockCom.h"
@@ -115,4 +116,7 @@ protected:
 
 private:
     eng::RefPtr<eng::Node> boardNode;
+    // False once the table is gone: the drag components of its pieces may
+    // outlive it and must not call into it then.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -477,3 +477,32 @@ TEST_F(GridLinesTest, TheEditorGridHasALineAlongEveryRowAndColumnEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+class TableLifetimeTest : public testsupport::TableTest {};
+
+TEST_F(TableLifetimeTest, ATrayRebuiltFromThePlacementCallbackEndsTheTouchOnce) {
+    setTrayShape(0, BLOCK_SINGLE, 2);
+    table->setOnPlaceBlockInBoard([this](TableCom* t) {
+        ++placements;
+        t->removeAllOldBlocks();
+    });
+    dragTo(0, 4, 9);
+    EXPECT_EQ(placements, 1);
+    EXPECT_EQ(touchEnded, 1);
+    EXPECT_TRUE(board->existCellAt(9, 4));
+    EXPECT_TRUE(table->getBlocks().empty());
+}
+
+TEST_F(TableLifetimeTest, PiecesThatOutliveTheirTableIgnoreTouches) {
+    setTrayShape(0, BLOCK_SINGLE, 2);
+    eng::RefPtr<eng::Node> piece = table->getBlocks()[0]->getOwner();
+    layer->removeComponent(table);
+    table = nullptr;
+    input()->touchBegan(1, trayMiddle(0));
+    input()->touchEnded(1, trayMiddle(0));
+    EXPECT_EQ(touched, 0);
+}
+
+}  // namespace
