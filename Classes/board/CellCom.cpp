@@ -16,9 +16,13 @@ eng::RefPtr<CellCom> CellCom::create(CellColorType color) {
     return c;
 }
 
-CellCom::CellCom() { setName(COMPONENT_NAME); }
+CellCom::CellCom() {
+    setName(COMPONENT_NAME);
+}
 
-void CellCom::onEnter() { changeSprWithCurrentCellColorType(); }
+void CellCom::onEnter() {
+    changeSprWithCurrentCellColorType();
+}
 
 void CellCom::reloadSprCell(CellColorType color) {
     eng::Node* owner = getOwner();
