@@ -14,6 +14,7 @@
 #include "engine/base/random.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
+#include "platform/desktop/host/DesktopHost.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -145,6 +146,9 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     }
     fu->setAssetRoot(opt.assets.empty() ? std::string(TARVOLIN_DEFAULT_ASSET_DIR) : opt.assets);
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
+    // The game's host calls (sign-in, cloud, leaderboards, videos, shares)
+    // are answered by the desktop stand-in, under the data folder.
+    desktop_host::DesktopHost::install();
 
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
