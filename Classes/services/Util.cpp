@@ -37,7 +37,8 @@ eng::EventListenerKeyboard* Util::registerKeyBack(eng::Node* node, std::function
     listener->onKeyReleased = [callback](eng::KeyCode code, eng::Event*) {
         if (code == eng::KeyCode::KEY_BACK && callback) callback();
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               node);
     return listener;
 }
 

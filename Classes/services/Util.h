@@ -16,7 +16,8 @@ class Util {
 public:
     // A new sprite at the position, or null for an empty name or a picture
     // that is neither a file nor a loaded sprite frame.
-    static eng::RefPtr<eng::Sprite> createSprite(const std::string& name, const eng::Vec2& pos = eng::Vec2::ZERO);
+    static eng::RefPtr<eng::Sprite> createSprite(const std::string& name,
+                                                 const eng::Vec2& pos = eng::Vec2::ZERO);
     // 0 when a file of that name exists, else 1 (a sprite frame).
     static int getTextureResType(const std::string& name);
     static int getDefaultTextureResType() { return 0; }
