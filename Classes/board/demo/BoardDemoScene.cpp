@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/layer_color.h"
+#include "engine/render/sprite.h"
 #include "services/EngineSeams.h"
 
 namespace {
@@ -160,7 +161,15 @@ bool BoardDemoScene::init() {
     eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     eng::Vec2 origin = eng::Director::getInstance()->getVisibleOrigin();
 
-    if (auto bg = eng::LayerColor::create(eng::Color4B(0x1E, 0x1B, 0x4B, 255))) addChild(bg, -1);
+    // The shared background picture when the assets are there, else its colour.
+    if (auto picture = eng::Sprite::create("background.jpg")) {
+        picture->setPosition(origin + eng::Vec2(vs.width / 2, vs.height / 2));
+        float cover = std::max(vs.width / picture->getContentSize().width, vs.height / picture->getContentSize().height);
+        picture->setScale(cover);
+        addChild(picture, -1);
+    } else if (auto bg = eng::LayerColor::create(eng::Color4B(0x1E, 0x1B, 0x4B, 255))) {
+        addChild(bg, -1);
+    }
 
     auto layer = eng::Layer::create();
     addChild(layer, 0);
