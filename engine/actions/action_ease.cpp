@@ -77,17 +77,8 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { inner_->update(t >= 1.0f ? 1.0f : ease(t)); }
 
-namespace {
-template <class T>
-RefPtr<T> makeEase(ActionInterval* inner) {
-    RefPtr<T> a = RefPtr<T>::adopt(new T());
-    if (!a->init(inner)) return nullptr;
-    return a;
-}
-}  // namespace
-
 #define ENG_DEFINE_EASE(Name, expr)                                                      \
-    RefPtr<Name> Name::create(ActionInterval* inner) { return makeEase<Name>(inner); }   \
+    RefPtr<Name> Name::create(ActionInterval* inner) { return makeRef<Name>(inner); }   \
     RefPtr<Action> Name::clone() const {                                                 \
         return create(static_cast<ActionInterval*>(inner_->clone().get()));              \
     }                                                                                    \
@@ -110,7 +101,7 @@ ENG_DEFINE_EASE(EaseBounceIn, easing::bounceIn(t))
 #undef ENG_DEFINE_EASE
 
 RefPtr<EaseIn> EaseIn::create(ActionInterval* inner, float rate) {
-    RefPtr<EaseIn> a = makeEase<EaseIn>(inner);
+    RefPtr<EaseIn> a = makeRef<EaseIn>(inner);
     if (a) a->rate_ = rate;
     return a;
 }
@@ -118,7 +109,7 @@ RefPtr<Action> EaseIn::clone() const { return create(static_cast<ActionInterval*
 float EaseIn::ease(float t) const { return std::pow(t, rate_); }
 
 RefPtr<EaseOut> EaseOut::create(ActionInterval* inner, float rate) {
-    RefPtr<EaseOut> a = makeEase<EaseOut>(inner);
+    RefPtr<EaseOut> a = makeRef<EaseOut>(inner);
     if (a) a->rate_ = rate;
     return a;
 }
@@ -126,7 +117,7 @@ RefPtr<Action> EaseOut::clone() const { return create(static_cast<ActionInterval
 float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
 
 RefPtr<EaseInOut> EaseInOut::create(ActionInterval* inner, float rate) {
-    RefPtr<EaseInOut> a = makeEase<EaseInOut>(inner);
+    RefPtr<EaseInOut> a = makeRef<EaseInOut>(inner);
     if (a) a->rate_ = rate;
     return a;
 }
@@ -138,7 +129,7 @@ float EaseInOut::ease(float t) const {
 }
 
 RefPtr<EaseElasticOut> EaseElasticOut::create(ActionInterval* inner, float period) {
-    RefPtr<EaseElasticOut> a = makeEase<EaseElasticOut>(inner);
+    RefPtr<EaseElasticOut> a = makeRef<EaseElasticOut>(inner);
     if (a) a->period_ = period;
     return a;
 }

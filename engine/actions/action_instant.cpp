@@ -4,16 +4,7 @@
 
 namespace eng {
 
-namespace {
-template <class T, class... Args>
-RefPtr<T> make(Args&&... args) {
-    RefPtr<T> a = RefPtr<T>::adopt(new T());
-    if (!a->init(std::forward<Args>(args)...)) return nullptr;
-    return a;
-}
-}  // namespace
-
-RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return makeRef<CallFunc>(std::move(fn)); }
 bool CallFunc::init(std::function<void()> fn) {
     fn_ = std::move(fn);
     return true;
@@ -24,7 +15,7 @@ void CallFunc::update(float) {
     if (fn) fn();
 }
 
-RefPtr<CallFuncN> CallFuncN::create(std::function<void(Node*)> fn) { return make<CallFuncN>(std::move(fn)); }
+RefPtr<CallFuncN> CallFuncN::create(std::function<void(Node*)> fn) { return makeRef<CallFuncN>(std::move(fn)); }
 bool CallFuncN::init(std::function<void(Node*)> fn) {
     fn_ = std::move(fn);
     return true;
@@ -34,7 +25,7 @@ void CallFuncN::update(float) {
     if (fn) fn(target_);
 }
 
-RefPtr<RemoveSelf> RemoveSelf::create(bool cleanup) { return make<RemoveSelf>(cleanup); }
+RefPtr<RemoveSelf> RemoveSelf::create(bool cleanup) { return makeRef<RemoveSelf>(cleanup); }
 bool RemoveSelf::init(bool cleanup) {
     cleanup_ = cleanup;
     return true;
@@ -43,18 +34,18 @@ void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
 
-RefPtr<Show> Show::create() { return make<Show>(); }
+RefPtr<Show> Show::create() { return makeRef<Show>(); }
 RefPtr<Action> Show::reverse() const { return Hide::create(); }
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-RefPtr<Hide> Hide::create() { return make<Hide>(); }
+RefPtr<Hide> Hide::create() { return makeRef<Hide>(); }
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-RefPtr<Place> Place::create(const Vec2& pos) { return make<Place>(pos); }
+RefPtr<Place> Place::create(const Vec2& pos) { return makeRef<Place>(pos); }
 bool Place::init(const Vec2& pos) {
     pos_ = pos;
     return true;
@@ -63,7 +54,7 @@ void Place::update(float) {
     if (target_) target_->setPosition(pos_);
 }
 
-RefPtr<FlipX> FlipX::create(bool flip) { return make<FlipX>(flip); }
+RefPtr<FlipX> FlipX::create(bool flip) { return makeRef<FlipX>(flip); }
 bool FlipX::init(bool flip) {
     flip_ = flip;
     return true;
@@ -72,7 +63,7 @@ void FlipX::update(float) {
     if (target_) target_->setFlippedX(flip_);
 }
 
-RefPtr<FlipY> FlipY::create(bool flip) { return make<FlipY>(flip); }
+RefPtr<FlipY> FlipY::create(bool flip) { return makeRef<FlipY>(flip); }
 bool FlipY::init(bool flip) {
     flip_ = flip;
     return true;

@@ -8,12 +8,6 @@
 namespace eng {
 
 namespace {
-template <class T, class... Args>
-RefPtr<T> make(Args&&... args) {
-    RefPtr<T> a = RefPtr<T>::adopt(new T());
-    if (!a->init(std::forward<Args>(args)...)) return nullptr;
-    return a;
-}
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     return static_cast<uint8_t>(std::lround(a + (static_cast<float>(b) - a) * t));
 }
@@ -21,7 +15,7 @@ uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
 
 // ---- moves ----
 
-RefPtr<MoveBy> MoveBy::create(float d, const Vec2& delta) { return make<MoveBy>(d, delta); }
+RefPtr<MoveBy> MoveBy::create(float d, const Vec2& delta) { return makeRef<MoveBy>(d, delta); }
 bool MoveBy::init(float d, const Vec2& delta) {
     delta_ = delta;
     return initWithDuration(d);
@@ -40,7 +34,7 @@ void MoveBy::update(float t) {
     previous_ = np;
 }
 
-RefPtr<MoveTo> MoveTo::create(float d, const Vec2& p) { return make<MoveTo>(d, p); }
+RefPtr<MoveTo> MoveTo::create(float d, const Vec2& p) { return makeRef<MoveTo>(d, p); }
 bool MoveTo::init(float d, const Vec2& p) {
     end_ = p;
     return initWithDuration(d);
@@ -51,7 +45,7 @@ void MoveTo::startWithTarget(Node* target) {
 }
 
 RefPtr<JumpBy> JumpBy::create(float d, const Vec2& delta, float h, int jumps) {
-    return make<JumpBy>(d, delta, h, jumps);
+    return makeRef<JumpBy>(d, delta, h, jumps);
 }
 bool JumpBy::init(float d, const Vec2& delta, float h, int jumps) {
     delta_ = delta;
@@ -76,7 +70,7 @@ void JumpBy::update(float t) {
     previous_ = np;
 }
 
-RefPtr<JumpTo> JumpTo::create(float d, const Vec2& p, float h, int jumps) { return make<JumpTo>(d, p, h, jumps); }
+RefPtr<JumpTo> JumpTo::create(float d, const Vec2& p, float h, int jumps) { return makeRef<JumpTo>(d, p, h, jumps); }
 bool JumpTo::init(float d, const Vec2& p, float h, int jumps) {
     end_ = p;
     return JumpBy::init(d, Vec2(), h, jumps);
@@ -93,7 +87,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 }
 }  // namespace
 
-RefPtr<BezierBy> BezierBy::create(float d, const BezierConfig& c) { return make<BezierBy>(d, c); }
+RefPtr<BezierBy> BezierBy::create(float d, const BezierConfig& c) { return makeRef<BezierBy>(d, c); }
 bool BezierBy::init(float d, const BezierConfig& c) {
     config_ = c;
     return initWithDuration(d);
@@ -113,7 +107,7 @@ void BezierBy::update(float t) {
     previous_ = np;
 }
 
-RefPtr<BezierTo> BezierTo::create(float d, const BezierConfig& c) { return make<BezierTo>(d, c); }
+RefPtr<BezierTo> BezierTo::create(float d, const BezierConfig& c) { return makeRef<BezierTo>(d, c); }
 bool BezierTo::init(float d, const BezierConfig& c) {
     toConfig_ = c;
     return BezierBy::init(d, c);
@@ -128,7 +122,7 @@ void BezierTo::startWithTarget(Node* target) {
 
 // ---- scale, rotate ----
 
-RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) { return make<ScaleTo>(d, sx, sy); }
+RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) { return makeRef<ScaleTo>(d, sx, sy); }
 bool ScaleTo::init(float d, float sx, float sy) {
     endX_ = sx;
     endY_ = sy;
@@ -158,7 +152,7 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * endY_ - startY_;
 }
 
-RefPtr<RotateTo> RotateTo::create(float d, float deg) { return make<RotateTo>(d, deg); }
+RefPtr<RotateTo> RotateTo::create(float d, float deg) { return makeRef<RotateTo>(d, deg); }
 bool RotateTo::init(float d, float deg) {
     end_ = deg;
     return initWithDuration(d);
@@ -175,7 +169,7 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + diff_ * t);
 }
 
-RefPtr<RotateBy> RotateBy::create(float d, float deg) { return make<RotateBy>(d, deg); }
+RefPtr<RotateBy> RotateBy::create(float d, float deg) { return makeRef<RotateBy>(d, deg); }
 bool RotateBy::init(float d, float deg) {
     delta_ = deg;
     return initWithDuration(d);
@@ -190,7 +184,7 @@ void RotateBy::update(float t) {
 
 // ---- fade, tint ----
 
-RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) { return make<FadeTo>(d, o); }
+RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) { return makeRef<FadeTo>(d, o); }
 bool FadeTo::init(float d, uint8_t o) {
     to_ = o;
     return initWithDuration(d);
@@ -216,7 +210,7 @@ RefPtr<FadeOut> FadeOut::create(float d) {
     return a;
 }
 
-RefPtr<TintTo> TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) { return make<TintTo>(d, Color3B(r, g, b)); }
+RefPtr<TintTo> TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) { return makeRef<TintTo>(d, Color3B(r, g, b)); }
 bool TintTo::init(float d, const Color3B& c) {
     to_ = c;
     return initWithDuration(d);
@@ -230,7 +224,7 @@ void TintTo::update(float t) {
         target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 
-RefPtr<TintBy> TintBy::create(float d, int dr, int dg, int db) { return make<TintBy>(d, dr, dg, db); }
+RefPtr<TintBy> TintBy::create(float d, int dr, int dg, int db) { return makeRef<TintBy>(d, dr, dg, db); }
 bool TintBy::init(float d, int dr, int dg, int db) {
     dr_ = dr;
     dg_ = dg;
@@ -249,10 +243,10 @@ void TintBy::update(float t) {
     target_->setColor(Color3B(ch(from_.r, dr_), ch(from_.g, dg_), ch(from_.b, db_)));
 }
 
-RefPtr<DelayTime> DelayTime::create(float d) { return make<DelayTime>(d); }
+RefPtr<DelayTime> DelayTime::create(float d) { return makeRef<DelayTime>(d); }
 
 RefPtr<ActionFloat> ActionFloat::create(float d, float from, float to, Callback cb) {
-    return make<ActionFloat>(d, from, to, std::move(cb));
+    return makeRef<ActionFloat>(d, from, to, std::move(cb));
 }
 bool ActionFloat::init(float d, float from, float to, Callback cb) {
     from_ = from;
@@ -264,7 +258,7 @@ void ActionFloat::update(float t) {
     if (cb_) cb_(from_ + (to_ - from_) * t);
 }
 
-RefPtr<ActionCustom> ActionCustom::create(float d, Callback fn) { return make<ActionCustom>(d, std::move(fn)); }
+RefPtr<ActionCustom> ActionCustom::create(float d, Callback fn) { return makeRef<ActionCustom>(d, std::move(fn)); }
 bool ActionCustom::init(float d, Callback fn) {
     fn_ = std::move(fn);
     return initWithDuration(d);
@@ -275,7 +269,7 @@ void ActionCustom::update(float t) {
 
 // ---- sequence ----
 
-RefPtr<Sequence> Sequence::createWithList(ActionList actions) { return make<Sequence>(std::move(actions)); }
+RefPtr<Sequence> Sequence::createWithList(ActionList actions) { return makeRef<Sequence>(std::move(actions)); }
 
 bool Sequence::init(ActionList actions) {
     actions_.clear();
@@ -348,7 +342,7 @@ void Sequence::update(float t) {
 
 // ---- spawn ----
 
-RefPtr<Spawn> Spawn::createWithList(ActionList actions) { return make<Spawn>(std::move(actions)); }
+RefPtr<Spawn> Spawn::createWithList(ActionList actions) { return makeRef<Spawn>(std::move(actions)); }
 
 bool Spawn::init(ActionList actions) {
     actions_.clear();
@@ -399,7 +393,7 @@ void Spawn::update(float t) {
 
 // ---- repeat ----
 
-RefPtr<Repeat> Repeat::create(FiniteTimeAction* action, unsigned times) { return make<Repeat>(action, times); }
+RefPtr<Repeat> Repeat::create(FiniteTimeAction* action, unsigned times) { return makeRef<Repeat>(action, times); }
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;
@@ -448,7 +442,7 @@ void Repeat::update(float t) {
     }
 }
 
-RefPtr<RepeatForever> RepeatForever::create(ActionInterval* action) { return make<RepeatForever>(action); }
+RefPtr<RepeatForever> RepeatForever::create(ActionInterval* action) { return makeRef<RepeatForever>(action); }
 
 bool RepeatForever::init(ActionInterval* action) {
     if (!action) return false;
