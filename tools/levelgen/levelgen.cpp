@@ -404,9 +404,12 @@ int main(int argc, char** argv) {
         uint32_t seed;
     };
     const PackageSpec packages[] = {
-        {"Warm Up", "Small boards, a few pieces.", {4, 5, 4, 5, 2, 3, 0, 2}, 12, 1101},
-        {"Crossroads", "Rows and columns that clear together.", {5, 7, 5, 7, 3, 4, 0, 3}, 12, 2202},
-        {"Shattered", "Boards broken by holes.", {6, 8, 6, 8, 4, 5, 3, 3}, 12, 3303},
+        {"Newbie", "Learn how to place blocks", {4, 5, 4, 5, 2, 3, 0, 2}, 12, 1101},
+        {"Newbie 2", "More first steps", {5, 6, 5, 6, 3, 3, 0, 2}, 12, 2202},
+        {"Amateur", "Keep on practising", {5, 7, 5, 7, 3, 4, 0, 3}, 12, 3303},
+        {"Semi-pro", "A soon-to-be-pro player", {6, 7, 6, 7, 4, 4, 2, 3}, 12, 4404},
+        {"Professional", "Ready for the crown?", {6, 8, 6, 8, 4, 5, 3, 3}, 12, 5505},
+        {"Special", "Champions only", {8, 9, 8, 10, 5, 6, 4, 3}, 12, 6606},
     };
     auto shapes = pieceShapes();
     std::vector<int> counts;
