@@ -210,11 +210,28 @@ INSTANTIATE_TEST_SUITE_P(
                     newPlayer(3)},
         PartialCase{"HugeText", std::string(kWorkedExample) + std::string(DataUserInfoCodec::kMaxTextBytes, ' '),
                     newPlayer(3)},
+        PartialCase{"TooManyChapters", kHead + R"("chapters": [{"cereal_class_version": 1, "numberStar": 1})" +
+                                           [] {
+                                               std::string more;
+                                               for (int i = 0; i < 4096; ++i) more += R"(, {"numberStar": 1})";
+                                               return more;
+                                           }() + "]}}",
+                    upToChapters({{0}, {0}, {0}})},
         // A number too long for a double fails the whole parse.
         PartialCase{"LongNumber", R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 1)" +
                                       std::string(5000, '7') + "}}",
                     newPlayer(3)}),
     [](const ::testing::TestParamInfo<PartialCase>& info) { return std::string(info.param.name); });
+
+TEST(PlayerRecordCodec, TheLongestAcceptedChapterListReadsBack) {
+    dataUserInfo r;
+    r.chapters.assign(DataUserInfoCodec::kMaxChapters, dataChapterInfo{7});
+    std::string text = DataUserInfoCodec::toJson(r);
+    EXPECT_LT(text.size(), DataUserInfoCodec::kMaxTextBytes);
+    dataUserInfo back;
+    ASSERT_TRUE(DataUserInfoCodec::readJson(text, back));
+    EXPECT_EQ(back, r);
+}
 
 TEST(PlayerRecordCodec, BracketsInsideStringsDoNotCountAsNesting) {
     std::string text = R"({"value0": {"cereal_class_version": 1, "note": ")" + std::string(100, '[') +
