@@ -115,7 +115,9 @@ std::string toJson(const dataUserInfo& record) {
     return out.str();
 }
 
-bool lastReadSkippedNewerVersion() { return t_skippedNewerVersion; }
+bool lastReadSkippedNewerVersion() {
+    return t_skippedNewerVersion;
+}
 
 bool readJson(const std::string& text, dataUserInfo& into, std::string* error) {
     t_skippedNewerVersion = false;
