@@ -430,6 +430,13 @@ TEST_F(LevelStoreTest, TheEditorPathPointsReadsAndWritesElsewhere) {
     // The shipped files are untouched.
     EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 3}));
 
+    // A folder without level files keeps what the store held before.
+    fs::create_directories(root / "empty");
+    store->setEditorPath((root / "empty").string());
+    EXPECT_EQ(store->getTotalPackages(), 2);
+    EXPECT_EQ(store->loadAllPackages(false).size(), 2u);
+    EXPECT_EQ(store->loadPackage(0, false), nullptr);  // its file is not under this folder
+
     // A fresh folder gets its "lvs" folder on the first write.
     fs::path fresh = root / "fresh";
     store->setEditorPath(fresh.string() + "/");
