@@ -46,12 +46,8 @@ void BoardCom::drawBoard(bool) {
     if (boardNode) {
         boardNode->removeAllChildrenWithCleanup(true);
     } else {
-#if TARVOLIN_HAS_DRAWNODE
-        auto draw = eng::DrawNode::create(2.0f);
-        boardNode = draw;
-#else
+        // Holds the plate, strip and corner sprites of the drawn board.
         boardNode = eng::Node::create();
-#endif
         boardNode->setCascadeOpacityEnabled(true);
         boardNode->setPosition(eng::Vec2::ZERO);
         owner->addChild(boardNode, 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/render/layer_color.h"
 #include "services/SoundManager.h"
 
 namespace {
@@ -474,23 +475,25 @@ void TableCom::checkClearAndRunFuctions(BlockCom* piece, const eng::Vec2& offset
 }
 
 void TableCom::drawLines() {
-#if TARVOLIN_HAS_DRAWNODE
     eng::Node* owner = getOwner();
     if (!owner) return;
     const int nRows = getRowCount(), nCols = getColCount();
     const eng::Vec2 h(cellSize.width / 2, cellSize.height / 2);
+    const float radius = 3;
     const eng::Color4F white(1, 1, 1, 0.7f), grey(0.7f, 0.7f, 0.7f, 0.5f);
-    for (int i = 0; i <= nRows; ++i) {
-        auto line = eng::DrawNode::create(2.0f);
-        line->drawSegment(calculateNodePosition(float(i), 0) - h, calculateNodePosition(float(i), float(nCols)) - h,
-                          3, (i >= 6 && i <= 16) ? white : grey);
+    // Each grid line is one axis-aligned segment of radius 3: a thin solid
+    // rectangle from one end to the other.
+    auto segment = [&](const eng::Vec2& from, const eng::Vec2& to, const eng::Color4F& color) {
+        float x0 = std::min(from.x, to.x) - radius, y0 = std::min(from.y, to.y) - radius;
+        float w = std::fabs(to.x - from.x) + 2 * radius, hgt = std::fabs(to.y - from.y) + 2 * radius;
+        auto line = eng::LayerColor::create(color.toColor4B(), w, hgt);
+        if (!line) return;
+        line->setPosition(eng::Vec2(x0, y0));
         owner->addChild(line);
-    }
-    for (int j = 0; j <= nCols; ++j) {
-        auto line = eng::DrawNode::create(2.0f);
-        line->drawSegment(calculateNodePosition(0, float(j)) - h, calculateNodePosition(float(nRows), float(j)) - h,
-                          3, grey);
-        owner->addChild(line);
-    }
-#endif
+    };
+    for (int i = 0; i <= nRows; ++i)
+        segment(calculateNodePosition(float(i), 0) - h, calculateNodePosition(float(i), float(nCols)) - h,
+                (i >= 6 && i <= 16) ? white : grey);
+    for (int j = 0; j <= nCols; ++j)
+        segment(calculateNodePosition(0, float(j)) - h, calculateNodePosition(float(nRows), float(j)) - h, grey);
 }

@@ -103,8 +103,10 @@ void SoundManager::stopSound(int audioId) { eng::AudioEngine::stop(audioId); }
 void SoundManager::setVolume(int audioId, float volume) { eng::AudioEngine::setVolume(audioId, volume); }
 
 void SoundManager::preload(const std::string& file, std::function<void(bool)> done) {
-    eng::AudioEngine::preload(file);
-    if (done) done(true);
+    if (done)
+        eng::AudioEngine::preload(file, std::move(done));
+    else
+        eng::AudioEngine::preload(file);
 }
 
 void SoundManager::uncache(const std::string& file) { eng::AudioEngine::uncache(file); }

@@ -134,7 +134,12 @@ std::string Label::defaultFontPath() {
 
 RefPtr<Label> Label::create() { return makeRef<Label>(); }
 
-Label::Label() { anchor_ = Vec2(0.5f, 0.5f); }
+Label::Label() {
+    anchor_ = Vec2(0.5f, 0.5f);
+    // Letter sprites follow the label's opacity and colour.
+    cascadeOpacity_ = true;
+    cascadeColor_ = true;
+}
 Label::~Label() = default;
 
 bool Label::init() {
@@ -330,15 +335,6 @@ void Label::setBlendFunc(const BlendFunc& b) {
     if (b == blend_) return;
     blend_ = b;
     detail::markDrawDirty();
-}
-
-void Label::setContentSize(const Size& size) {
-    // The layout owns the size; a caller's size acts as the box.
-    if (inLayout_) {
-        Node::setContentSize(size);
-        return;
-    }
-    setDimensions(size.width, size.height);
 }
 
 // ---- layout ----
@@ -617,6 +613,7 @@ void Label::setLetterSpriteGeometry(Sprite* s, const Letter& L) {
         if (s->getTexture() != tex) s->setTexture(tex);
         s->setTextureRect(r);
         s->setVisible(true);
+        if (type_ == LabelType::BMFONT) s->setColor(Color3B(textColor_.r, textColor_.g, textColor_.b));
     } else {
         s->setTexture(nullptr);
         s->setTextureRect(Rect(0, 0, 0, 0));

@@ -121,7 +121,6 @@ public:
     Sprite* getLetter(int index);
     void setBlendFunc(const BlendFunc& blend);
 
-    void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
     // The rendered texture of a TrueType label (made now if needed).

@@ -19,10 +19,12 @@ bool isTrueTypeName(const std::string& name) {
 }
 }  // namespace
 
-RefPtr<Button> Button::create() { return makeRef<Button>(); }
+RefPtr<Button> Button::create() {
+    return makeRef<Button>();
+}
 
-RefPtr<Button> Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled,
-                              TextureResType type) {
+RefPtr<Button> Button::create(const std::string& normal, const std::string& pressed,
+                              const std::string& disabled, TextureResType type) {
     RefPtr<Button> b = RefPtr<Button>::adopt(new Button());
     if (!b->init(normal, pressed, disabled, type)) return nullptr;
     return b;
@@ -30,7 +32,9 @@ RefPtr<Button> Button::create(const std::string& normal, const std::string& pres
 
 Button::Button() = default;
 
-bool Button::init() { return init("", "", "", TextureResType::LOCAL); }
+bool Button::init() {
+    return init("", "", "", TextureResType::LOCAL);
+}
 
 bool Button::init(const std::string& normal, const std::string& pressed, const std::string& disabled,
                   TextureResType type) {
@@ -42,15 +46,16 @@ bool Button::init(const std::string& normal, const std::string& pressed, const s
 
 // ---- pictures ----
 
-bool Button::loadPicture(RefPtr<Sprite>& slot, std::string& nameSlot, const std::string& name, TextureResType type,
-                         int z) {
+bool Button::loadPicture(RefPtr<Sprite>& slot, std::string& nameSlot, const std::string& name,
+                         TextureResType type, int z) {
     if (slot) {
         removeProtectedChild(slot.get());
         slot.reset();
     }
     nameSlot = name;
     if (name.empty()) return false;
-    RefPtr<Sprite> s = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
+    RefPtr<Sprite> s =
+        type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
     if (!s) {
         logPrint(LogPriority::Warn, "ui", "button picture not found: %s", name.c_str());
         return false;
@@ -108,9 +113,13 @@ void Button::updateLayout() {
 
 // ---- zoom ----
 
-void Button::setZoomScale(float scale) { zoomScale_ = scale; }
+void Button::setZoomScale(float scale) {
+    zoomScale_ = scale;
+}
 
-void Button::setPressedActionEnabled(bool enabled) { pressedAction_ = enabled; }
+void Button::setPressedActionEnabled(bool enabled) {
+    pressedAction_ = enabled;
+}
 
 void Button::applyZoom(bool pressed) {
     float s = pressed && pressedAction_ ? 1.0f + zoomScale_ : 1.0f;
@@ -160,10 +169,11 @@ void Button::onPressStateChangedToDisabled() {
 
 void Button::ensureTitle() {
     if (title_) return;
-    RefPtr<Label> l = isTrueTypeName(titleFontName_)
-                          ? Label::createWithTTF(titleText_, titleFontName_, titleFontSize_, Size::ZERO, titleH_, titleV_)
-                          : Label::createWithSystemFont(titleText_, titleFontName_, titleFontSize_, Size::ZERO,
-                                                        titleH_, titleV_);
+    RefPtr<Label> l =
+        isTrueTypeName(titleFontName_)
+            ? Label::createWithTTF(titleText_, titleFontName_, titleFontSize_, Size::ZERO, titleH_, titleV_)
+            : Label::createWithSystemFont(titleText_, titleFontName_, titleFontSize_, Size::ZERO, titleH_,
+                                          titleV_);
     if (!l) return;
     l->setTextColor(Color4B(titleColor_, 255));
     title_ = l;
@@ -178,7 +188,9 @@ void Button::setTitleText(const std::string& text) {
     updateLayout();
 }
 
-const std::string& Button::getTitleText() const { return titleText_; }
+const std::string& Button::getTitleText() const {
+    return titleText_;
+}
 
 void Button::setTitleColor(const Color3B& color) {
     titleColor_ = color;

@@ -21,7 +21,8 @@ public:
     static RefPtr<Button> create();
     // Empty names mean no such picture.
     static RefPtr<Button> create(const std::string& normal, const std::string& pressed = "",
-                                 const std::string& disabled = "", TextureResType type = TextureResType::LOCAL);
+                                 const std::string& disabled = "",
+                                 TextureResType type = TextureResType::LOCAL);
     Button();
     bool init() override;
     // Missing pictures are logged and left out; the button is still made.
@@ -77,8 +78,8 @@ protected:
     void onPressStateChangedToDisabled() override;
 
     // Makes a picture renderer; false (renderer emptied) when missing.
-    bool loadPicture(RefPtr<Sprite>& slot, std::string& nameSlot, const std::string& name, TextureResType type,
-                     int z);
+    bool loadPicture(RefPtr<Sprite>& slot, std::string& nameSlot, const std::string& name,
+                     TextureResType type, int z);
     void ensureTitle();
     void updateLayout();
     void applyZoom(bool pressed);

@@ -5,9 +5,12 @@
 
 namespace eng::ui {
 
-RefPtr<CheckBox> CheckBox::create() { return makeRef<CheckBox>(); }
+RefPtr<CheckBox> CheckBox::create() {
+    return makeRef<CheckBox>();
+}
 
-RefPtr<CheckBox> CheckBox::create(const std::string& backGround, const std::string& cross, TextureResType type) {
+RefPtr<CheckBox> CheckBox::create(const std::string& backGround, const std::string& cross,
+                                  TextureResType type) {
     return create(backGround, "", cross, "", "", type);
 }
 
@@ -15,17 +18,20 @@ RefPtr<CheckBox> CheckBox::create(const std::string& backGround, const std::stri
                                   const std::string& cross, const std::string& backGroundDisabled,
                                   const std::string& frontCrossDisabled, TextureResType type) {
     RefPtr<CheckBox> c = RefPtr<CheckBox>::adopt(new CheckBox());
-    if (!c->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, type)) return nullptr;
+    if (!c->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, type))
+        return nullptr;
     return c;
 }
 
 CheckBox::CheckBox() = default;
 
-bool CheckBox::init() { return init("", "", "", "", "", TextureResType::LOCAL); }
+bool CheckBox::init() {
+    return init("", "", "", "", "", TextureResType::LOCAL);
+}
 
-bool CheckBox::init(const std::string& backGround, const std::string& backGroundSelected, const std::string& cross,
-                    const std::string& backGroundDisabled, const std::string& frontCrossDisabled,
-                    TextureResType type) {
+bool CheckBox::init(const std::string& backGround, const std::string& backGroundSelected,
+                    const std::string& cross, const std::string& backGroundDisabled,
+                    const std::string& frontCrossDisabled, TextureResType type) {
     if (!Widget::init()) return false;
     setTouchEnabled(true);
     loadTextureBackGround(backGround, type);
@@ -52,11 +58,21 @@ void CheckBox::load(RefPtr<Sprite>& slot, const std::string& name, TextureResTyp
     setBrightStyle(brightStyle_);
 }
 
-void CheckBox::loadTextureBackGround(const std::string& n, TextureResType t) { load(bg_, n, t, -5); }
-void CheckBox::loadTextureBackGroundSelected(const std::string& n, TextureResType t) { load(bgSelected_, n, t, -4); }
-void CheckBox::loadTextureFrontCross(const std::string& n, TextureResType t) { load(cross_, n, t, -2); }
-void CheckBox::loadTextureBackGroundDisabled(const std::string& n, TextureResType t) { load(bgDisabled_, n, t, -3); }
-void CheckBox::loadTextureFrontCrossDisabled(const std::string& n, TextureResType t) { load(crossDisabled_, n, t, -1); }
+void CheckBox::loadTextureBackGround(const std::string& n, TextureResType t) {
+    load(bg_, n, t, -5);
+}
+void CheckBox::loadTextureBackGroundSelected(const std::string& n, TextureResType t) {
+    load(bgSelected_, n, t, -4);
+}
+void CheckBox::loadTextureFrontCross(const std::string& n, TextureResType t) {
+    load(cross_, n, t, -2);
+}
+void CheckBox::loadTextureBackGroundDisabled(const std::string& n, TextureResType t) {
+    load(bgDisabled_, n, t, -3);
+}
+void CheckBox::loadTextureFrontCrossDisabled(const std::string& n, TextureResType t) {
+    load(crossDisabled_, n, t, -1);
+}
 
 void CheckBox::updateLayout() {
     Widget::setContentSize(bg_ ? bg_->getContentSize() : (cross_ ? cross_->getContentSize() : Size()));

@@ -5,7 +5,9 @@
 
 namespace eng::ui {
 
-RefPtr<ImageView> ImageView::create() { return makeRef<ImageView>(); }
+RefPtr<ImageView> ImageView::create() {
+    return makeRef<ImageView>();
+}
 
 RefPtr<ImageView> ImageView::create(const std::string& name, TextureResType type) {
     RefPtr<ImageView> v = create();
@@ -18,9 +20,11 @@ bool ImageView::loadTexture(const std::string& name, TextureResType type) {
     sprite_.reset();
     name_ = name;
     if (!name.empty())
-        sprite_ = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
+        sprite_ =
+            type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
     if (!sprite_) {
-        if (!name.empty()) logPrint(LogPriority::Warn, "ui", "image view picture not found: %s", name.c_str());
+        if (!name.empty())
+            logPrint(LogPriority::Warn, "ui", "image view picture not found: %s", name.c_str());
         setContentSize(Size());
         return false;
     }

@@ -6,11 +6,17 @@
 
 namespace eng::ui {
 
-RefPtr<Layout> Layout::create() { return makeRef<Layout>(); }
+RefPtr<Layout> Layout::create() {
+    return makeRef<Layout>();
+}
 
-Layout::Layout() { anchor_ = Vec2(0, 0); }
+Layout::Layout() {
+    anchor_ = Vec2(0, 0);
+}
 
-bool Layout::init() { return Widget::init(); }
+bool Layout::init() {
+    return Widget::init();
+}
 
 void Layout::setBackGroundColorType(BackGroundColorType type) {
     bgType_ = type;

@@ -8,7 +8,9 @@
 
 namespace eng::ui {
 
-RefPtr<ListView> ListView::create() { return makeRef<ListView>(); }
+RefPtr<ListView> ListView::create() {
+    return makeRef<ListView>();
+}
 
 ListView::ListView() = default;
 
@@ -25,7 +27,9 @@ void ListView::setDirection(Direction direction) {
 
 // ---- items ----
 
-void ListView::pushBackCustomItem(Widget* item) { insertCustomItem(item, static_cast<ssize_t>(items_.size())); }
+void ListView::pushBackCustomItem(Widget* item) {
+    insertCustomItem(item, static_cast<ssize_t>(items_.size()));
+}
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || item->getParent()) return;
@@ -49,7 +53,9 @@ void ListView::removeItem(ssize_t index) {
     doLayout();
 }
 
-void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(items_.size()) - 1); }
+void ListView::removeLastItem() {
+    removeItem(static_cast<ssize_t>(items_.size()) - 1);
+}
 
 void ListView::removeAllItems() {
     items_.clear();
@@ -69,7 +75,9 @@ ssize_t ListView::getIndex(Widget* item) const {
     return it == items_.end() ? -1 : static_cast<ssize_t>(it - items_.begin());
 }
 
-void ListView::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0); }
+void ListView::addChild(Node* child) {
+    addChild(child, child ? child->getLocalZOrder() : 0);
+}
 
 void ListView::addChild(Node* child, int z) {
     if (auto* w = dynamic_cast<Widget*>(child)) {
@@ -101,7 +109,9 @@ void ListView::removeChild(Node* child, bool cleanup) {
     ScrollView::removeChild(child, cleanup);
 }
 
-void ListView::removeAllChildrenWithCleanup(bool) { removeAllItems(); }
+void ListView::removeAllChildrenWithCleanup(bool) {
+    removeAllItems();
+}
 
 // ---- layout ----
 

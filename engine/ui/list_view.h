@@ -53,7 +53,9 @@ public:
     void selectItem(ssize_t index);
     void addEventListener(ListEventCallback callback) { listCallback_ = std::move(callback); }
     // The scroll events stay available under their own name.
-    void addScrollViewEventListener(EventCallback callback) { ScrollView::addEventListener(std::move(callback)); }
+    void addScrollViewEventListener(EventCallback callback) {
+        ScrollView::addEventListener(std::move(callback));
+    }
 
     // Widgets added as children become items at the end of the list.
     void addChild(Node* child) override;

@@ -9,7 +9,9 @@
 
 namespace eng::ui {
 
-RefPtr<PageView> PageView::create() { return makeRef<PageView>(); }
+RefPtr<PageView> PageView::create() {
+    return makeRef<PageView>();
+}
 
 PageView::PageView() = default;
 PageView::~PageView() = default;
@@ -23,7 +25,9 @@ bool PageView::init() {
     return true;
 }
 
-void PageView::addPage(Layout* page) { insertPage(page, static_cast<ssize_t>(pages_.size())); }
+void PageView::addPage(Layout* page) {
+    insertPage(page, static_cast<ssize_t>(pages_.size()));
+}
 
 void PageView::insertPage(Layout* page, ssize_t index) {
     if (!page || page->getParent()) return;

@@ -54,7 +54,9 @@ public:
     float getCustomScrollThreshold() const { return customThreshold_; }
 
     void addEventListener(PageEventCallback callback) { pageCallback_ = std::move(callback); }
-    void addScrollViewEventListener(EventCallback callback) { ScrollView::addEventListener(std::move(callback)); }
+    void addScrollViewEventListener(EventCallback callback) {
+        ScrollView::addEventListener(std::move(callback));
+    }
 
     // ---- indicator ----
     void setIndicatorEnabled(bool enabled);

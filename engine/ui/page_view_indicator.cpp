@@ -6,7 +6,9 @@
 
 namespace eng::ui {
 
-RefPtr<PageViewIndicator> PageViewIndicator::create() { return makeRef<PageViewIndicator>(); }
+RefPtr<PageViewIndicator> PageViewIndicator::create() {
+    return makeRef<PageViewIndicator>();
+}
 
 bool PageViewIndicator::init() {
     setCascadeOpacityEnabled(true);

@@ -20,10 +20,14 @@ constexpr float kOutsideDragFactor = 0.5f;
 // Moves older than this do not count for the release speed.
 constexpr double kVelocityWindow = 0.1;
 
-float easeOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); }
+float easeOut(float t) {
+    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+}
 }  // namespace
 
-RefPtr<ScrollView> ScrollView::create() { return makeRef<ScrollView>(); }
+RefPtr<ScrollView> ScrollView::create() {
+    return makeRef<ScrollView>();
+}
 
 ScrollView::ScrollView() = default;
 
@@ -39,7 +43,9 @@ bool ScrollView::init() {
     return true;
 }
 
-void ScrollView::setDirection(Direction direction) { direction_ = direction; }
+void ScrollView::setDirection(Direction direction) {
+    direction_ = direction;
+}
 
 void ScrollView::setContentSize(const Size& size) {
     Layout::setContentSize(size);
@@ -57,18 +63,26 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     moveInnerContainer(clampPosition(Vec2(pos.x, contentSize_.height - s.height - topGap)));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return inner_->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return inner_->getContentSize();
+}
 
-void ScrollView::setInnerContainerPosition(const Vec2& position) { moveInnerContainer(position); }
+void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    moveInnerContainer(position);
+}
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return inner_->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return inner_->getPosition();
+}
 
 Vec2 ScrollView::minPosition() const {
     const Size& s = inner_->getContentSize();
     return Vec2(std::min(0.0f, contentSize_.width - s.width), std::min(0.0f, contentSize_.height - s.height));
 }
 
-Vec2 ScrollView::maxPosition() const { return Vec2(0, 0); }
+Vec2 ScrollView::maxPosition() const {
+    return Vec2(0, 0);
+}
 
 Vec2 ScrollView::clampPosition(const Vec2& p) const {
     Vec2 lo = minPosition(), hi = maxPosition();
@@ -156,8 +170,8 @@ void ScrollView::scrollToBottom(float seconds, bool attenuated) {
 
 void ScrollView::scrollToPercentVertical(float percent, float seconds, bool attenuated) {
     float lo = minPosition().y;
-    scrollToPosition(Vec2(inner_->getPositionX(), lo - lo * std::clamp(percent, 0.f, 100.f) / 100.0f), seconds,
-                     attenuated);
+    scrollToPosition(Vec2(inner_->getPositionX(), lo - lo * std::clamp(percent, 0.f, 100.f) / 100.0f),
+                     seconds, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool attenuated) {
@@ -222,10 +236,18 @@ void ScrollView::update(float dt) {
 
 // ---- children ----
 
-void ScrollView::addChild(Node* child) { inner_->addChild(child); }
-void ScrollView::addChild(Node* child, int z) { inner_->addChild(child, z); }
-void ScrollView::addChild(Node* child, int z, int tag) { inner_->addChild(child, z, tag); }
-void ScrollView::addChild(Node* child, int z, const std::string& name) { inner_->addChild(child, z, name); }
+void ScrollView::addChild(Node* child) {
+    inner_->addChild(child);
+}
+void ScrollView::addChild(Node* child, int z) {
+    inner_->addChild(child, z);
+}
+void ScrollView::addChild(Node* child, int z, int tag) {
+    inner_->addChild(child, z, tag);
+}
+void ScrollView::addChild(Node* child, int z, const std::string& name) {
+    inner_->addChild(child, z, name);
+}
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
     if (!child) return;
@@ -235,12 +257,22 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { inner_->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    inner_->removeAllChildrenWithCleanup(cleanup);
+}
 
-Node* ScrollView::getChildByTag(int tag) const { return inner_->getChildByTag(tag); }
-Node* ScrollView::getChildByName(const std::string& name) const { return inner_->getChildByName(name); }
-const std::vector<Node*>& ScrollView::getChildren() const { return inner_->getChildren(); }
-size_t ScrollView::getChildrenCount() const { return inner_->getChildrenCount(); }
+Node* ScrollView::getChildByTag(int tag) const {
+    return inner_->getChildByTag(tag);
+}
+Node* ScrollView::getChildByName(const std::string& name) const {
+    return inner_->getChildByName(name);
+}
+const std::vector<Node*>& ScrollView::getChildren() const {
+    return inner_->getChildren();
+}
+size_t ScrollView::getChildrenCount() const {
+    return inner_->getChildrenCount();
+}
 
 void ScrollView::setCascadeOpacityEnabled(bool enabled) {
     Layout::setCascadeOpacityEnabled(enabled);

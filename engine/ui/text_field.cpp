@@ -17,7 +17,9 @@ TextField* TextField::focused_ = nullptr;
 namespace {
 constexpr float kPadding = 6;
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 int utf8Length(const std::string& s) {
     return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return !isContinuationByte(c); }));
@@ -31,9 +33,12 @@ bool isTrueTypeName(const std::string& name) {
 }
 }  // namespace
 
-RefPtr<TextField> TextField::create() { return makeRef<TextField>(); }
+RefPtr<TextField> TextField::create() {
+    return makeRef<TextField>();
+}
 
-RefPtr<TextField> TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {
+RefPtr<TextField> TextField::create(const std::string& placeholder, const std::string& fontName,
+                                    float fontSize) {
     RefPtr<TextField> t = RefPtr<TextField>::adopt(new TextField());
     if (!t->init(placeholder, fontName, fontSize)) return nullptr;
     return t;
@@ -50,7 +55,9 @@ TextField::~TextField() {
     }
 }
 
-bool TextField::init() { return init("", "", 20); }
+bool TextField::init() {
+    return init("", "", 20);
+}
 
 bool TextField::init(const std::string& placeholder, const std::string& fontName, float fontSize) {
     if (!Widget::init()) return false;
@@ -81,7 +88,9 @@ bool TextField::init(const std::string& placeholder, const std::string& fontName
 
 // ---- text ----
 
-int TextField::getStringLength() const { return utf8Length(text_); }
+int TextField::getStringLength() const {
+    return utf8Length(text_);
+}
 
 void TextField::setString(const std::string& text) {
     std::string t;
@@ -158,7 +167,8 @@ void TextField::setBackgroundImage(const std::string& name, TextureResType type)
     if (background_) removeProtectedChild(background_.get());
     background_.reset();
     if (!name.empty()) {
-        background_ = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
+        background_ =
+            type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
         if (background_)
             addProtectedChild(background_.get(), -1);
         else
@@ -184,8 +194,8 @@ void TextField::insertText(const std::string& utf8) {
             break;
         }
         if (inputMode_ == InputMode::NUMERIC &&
-            !(ch.size() == 1 && (std::isdigit(static_cast<unsigned char>(ch[0])) || ch == "-" || ch == "+" ||
-                                  ch == ".")))
+            !(ch.size() == 1 &&
+              (std::isdigit(static_cast<unsigned char>(ch[0])) || ch == "-" || ch == "+" || ch == ".")))
             continue;
         if (static_cast<unsigned char>(ch[0]) < 0x20) continue;  // control characters
         if (room <= 0) break;
@@ -302,7 +312,8 @@ void TextField::updateLayout() {
     if (!label_) return;
     if (!customSize_) {
         Size ls = label_->getContentSize();
-        Widget::setContentSize(Size(std::max(ls.width, 20.0f) + 2 * kPadding, std::max(ls.height, fontSize_)));
+        Widget::setContentSize(
+            Size(std::max(ls.width, 20.0f) + 2 * kPadding, std::max(ls.height, fontSize_)));
     }
     label_->setPosition(Vec2(kPadding, contentSize_.height / 2));
     float textEnd = kPadding + (text_.empty() ? 0 : label_->getContentSize().width);

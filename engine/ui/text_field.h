@@ -25,7 +25,8 @@ public:
     using EventCallback = std::function<void(Ref* sender, EventType type)>;
 
     static RefPtr<TextField> create();
-    static RefPtr<TextField> create(const std::string& placeholder, const std::string& fontName, float fontSize);
+    static RefPtr<TextField> create(const std::string& placeholder, const std::string& fontName,
+                                    float fontSize);
     TextField();
     ~TextField() override;
     bool init() override;

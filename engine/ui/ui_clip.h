@@ -19,7 +19,8 @@ inline void popClip(Renderer* r) {
 inline void drawQuad(Renderer* r, const AffineTransform& transform, const Size& size, const Color4B& color) {
     if (!r) return;
     const Vec2 corners[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(size.width, 0)),
-                             transform.apply(Vec2(0, size.height)), transform.apply(Vec2(size.width, size.height))};
+                             transform.apply(Vec2(0, size.height)),
+                             transform.apply(Vec2(size.width, size.height))};
     const Vec2 uv[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(0, 0), Vec2(1, 0)};
     r->drawQuad(nullptr, corners, uv, color, BlendFunc::ALPHA_NON_PREMULTIPLIED);
 }

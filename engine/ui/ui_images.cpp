@@ -7,7 +7,8 @@ namespace eng::ui::detail {
 
 RefPtr<Node> makeImageNode(const std::string& name, TextureResType type) {
     if (name.empty()) return nullptr;
-    RefPtr<Sprite> s = type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
+    RefPtr<Sprite> s =
+        type == TextureResType::PLIST ? Sprite::createWithSpriteFrameName(name) : Sprite::create(name);
     return s;
 }
 

@@ -8,9 +8,13 @@
 
 namespace eng::ui {
 
-RefPtr<Widget> Widget::create() { return makeRef<Widget>(); }
+RefPtr<Widget> Widget::create() {
+    return makeRef<Widget>();
+}
 
-Widget::Widget() { anchor_ = Vec2(0.5f, 0.5f); }
+Widget::Widget() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
 
 Widget::~Widget() {
     for (auto& c : protectedChildren_) {
@@ -124,7 +128,9 @@ bool Widget::canTakeTouchAt(const Vec2& worldPoint) const {
            isClippingParentContainsPoint(worldPoint);
 }
 
-Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(parent_); }
+Widget* Widget::getWidgetParent() const {
+    return dynamic_cast<Widget*>(parent_);
+}
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
     hitted_ = false;

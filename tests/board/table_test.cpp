@@ -458,3 +458,22 @@ TEST_F(TableFlowTest, ResettingTheTableDuringADragEndsTheDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+class GridLinesTest : public testsupport::TableTest {};
+
+TEST_F(GridLinesTest, TheEditorGridHasALineAlongEveryRowAndColumnEdge) {
+    size_t before = layer->getChildrenCount();
+    table->drawLines();
+    std::vector<eng::Node*> lines(layer->getChildren().begin() + before, layer->getChildren().end());
+    ASSERT_EQ(lines.size(), 20u + 11u);
+    // Row 0's lower edge runs across the table at the bottom of table space.
+    EXPECT_EQ(lines[0]->getPosition(), table->calculateNodePosition(0, 0) - eng::Vec2(28 + 3, 28 + 3));
+    EXPECT_EQ(lines[0]->getContentSize(), eng::Size(560 + 6, 6));
+    EXPECT_EQ(lines[6]->getDisplayedColor(), eng::Color3B(255, 255, 255));
+    EXPECT_NE(lines[5]->getDisplayedColor(), eng::Color3B(255, 255, 255));
+    EXPECT_EQ(lines[20]->getContentSize(), eng::Size(6, 19 * 56 + 6));
+}
+
+}  // namespace

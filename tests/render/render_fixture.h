@@ -14,16 +14,29 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/render/asset_path.h"
 
 namespace render_test {
 
+// A scratch folder per test process, removed at exit unless
+// TARVOLIN_KEEP_RENDER_PNGS is set (to look at the saved frames).
 inline std::string scratchDir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/tarvolin_render_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp") + "/";
-    }();
-    return dir;
+    struct Dir {
+        std::string path;
+        Dir() {
+            char tmpl[] = "/tmp/tarvolin_render_XXXXXX";
+            const char* d = mkdtemp(tmpl);
+            path = std::string(d ? d : "/tmp") + "/";
+        }
+        ~Dir() {
+            if (!std::getenv("TARVOLIN_KEEP_RENDER_PNGS") && path != "/tmp/") {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        }
+    };
+    static Dir dir;
+    return dir.path;
 }
 
 // Writes a PNG whose pixels come from fn(x, y) (y down).

@@ -71,6 +71,14 @@ TEST_F(SpriteFactoryTest, ANameThatIsAFileIsAlwaysTakenAsTheFile) {
     EXPECT_EQ(s->getFrameName(), "");
 }
 
+TEST_F(SpriteFactoryTest, AColourSpriteIsAPlainRectangleOfTheGivenSize) {
+    auto s = ResourcesUtils::createColorSprite(eng::Rect(0, 0, 30, 12), eng::Color3B(10, 20, 30), eng::Vec2(5, 6));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), eng::Size(30, 12));
+    EXPECT_EQ(s->getColor(), eng::Color3B(10, 20, 30));
+    EXPECT_EQ(s->getPosition(), eng::Vec2(5, 6));
+}
+
 TEST_F(SpriteFactoryTest, TheBackKeyRunsTheCallbackOnRelease) {
     int backs = 0;
     Util::registerKeyBack(layer, [&] { ++backs; });

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/engine.h"
@@ -25,7 +26,18 @@ std::string outDir() {
     return dir;
 }
 
-// A solid w x h PNG file in the output folder.
+// A scratch folder of this process for the pictures the tests read (tests
+// run in parallel processes; each writes its own).
+std::string scratchDir() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/tarvolin_ui_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp") + "/";
+    }();
+    return dir;
+}
+
+// A solid w x h PNG file in the scratch folder.
 std::string solidPNG(const std::string& name, int w, int h, Color4B c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
     for (int y = 0; y < h; ++y)
@@ -33,7 +45,7 @@ std::string solidPNG(const std::string& name, int w, int h, Color4B c) {
             auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
             p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
         }
-    std::string path = outDir() + name;
+    std::string path = scratchDir() + name;
     IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);
     return path;
@@ -255,9 +267,8 @@ TEST_F(WidgetRenderTest, CheckBoxClickSeesTheOldStateThenTheBoxFlips) {
     box->setPosition(Vec2(100, 100));
     scene->addChild(box);
     std::vector<std::string> seen;
-    box->addClickEventListener([&](Ref* s) {
-        seen.push_back(static_cast<CheckBox*>(s)->isSelected() ? "click:on" : "click:off");
-    });
+    box->addClickEventListener(
+        [&](Ref* s) { seen.push_back(static_cast<CheckBox*>(s)->isSelected() ? "click:on" : "click:off"); });
     box->addEventListener([&](Ref*, CheckBox::EventType t) {
         seen.push_back(t == CheckBox::EventType::SELECTED ? "selected" : "unselected");
     });
@@ -379,6 +390,7 @@ TEST_F(WidgetRenderTest, ListViewClipsItemsOutsideItsRectangle) {
     for (int i = 0; i < 6; ++i) {
         // Items wider than the list: their ends must be cut at its sides.
         auto row = Button::create(i % 2 ? green : red);
+        ASSERT_TRUE(row->getRendererNormal());
         row->setContentSize(Size(500, 80));
         row->getRendererNormal()->setScale(5, 80.0f / 60.0f);
         list->pushBackCustomItem(row);
@@ -414,7 +426,7 @@ TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
     save("ui_gallery.png");
     EXPECT_TRUE(std::filesystem::exists(path));
     // Every kind of widget is in the scene.
-    for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on", "textfield",
-                             "scrollview", "listview", "pageview", "layout", "image"})
+    for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on",
+                             "textfield", "scrollview", "listview", "pageview", "layout", "image"})
         EXPECT_NE(findByName(gallery.get(), name), nullptr) << name;
 }

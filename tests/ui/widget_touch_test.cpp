@@ -33,7 +33,9 @@ struct ClickCase {
     char lastEvent;  // 'E', 'C' or 0 for none
 };
 
-void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClickWhenTouchEndsOnWidget : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -62,9 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClickCase{"tap inside", {{'d', {200, 200}}, {'u', {200, 200}}}, 1, 'E'},
         ClickCase{"lift outside without a move", {{'d', {200, 200}}, {'u', {400, 400}}}, 0, 'C'},
-        ClickCase{"leave and come back", {{'d', {200, 200}}, {'m', {400, 200}}, {'m', {210, 200}}, {'u', {210, 200}}},
-                  1, 'E'},
-        ClickCase{"leave and lift outside", {{'d', {200, 200}}, {'m', {400, 200}}, {'u', {400, 200}}}, 0, 'C'},
+        ClickCase{"leave and come back",
+                  {{'d', {200, 200}}, {'m', {400, 200}}, {'m', {210, 200}}, {'u', {210, 200}}},
+                  1,
+                  'E'},
+        ClickCase{
+            "leave and lift outside", {{'d', {200, 200}}, {'m', {400, 200}}, {'u', {400, 200}}}, 0, 'C'},
         ClickCase{"system cancel", {{'d', {200, 200}}, {'c', {200, 200}}}, 0, 'C'},
         ClickCase{"begin outside", {{'d', {260, 200}}, {'m', {200, 200}}, {'u', {200, 200}}}, 0, 0}),
     [](const ::testing::TestParamInfo<ClickCase>& info) {
@@ -90,7 +95,9 @@ struct BlockedCase {
     void (*setup)(Widget* target, Layout* parent);
 };
 
-void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BlockedWidgetGetsNothing : public UiTest, public ::testing::WithParamInterface<BlockedCase> {};
 

@@ -12,7 +12,9 @@ namespace eng::ui::gallery {
 
 namespace {
 
-uint8_t mix(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(a + (b - a) * t + 0.5f); }
+uint8_t mix(uint8_t a, uint8_t b, float t) {
+    return static_cast<uint8_t>(a + (b - a) * t + 0.5f);
+}
 
 // Coverage of a pixel by a rounded rectangle (1 inside, 0 outside, soft edge).
 float roundedCoverage(int x, int y, int w, int h, int r) {
@@ -49,10 +51,9 @@ std::string makeRoundedFrame(const std::string& name, int w, int h, int r, Color
             float a = roundedCoverage(x, y, w, h, r);
             if (a <= 0) continue;
             // A darker rim one pixel inside the edge.
-            bool rim = roundedCoverage(x, y, w, h, r) > 0 && (roundedCoverage(x - 1, y, w, h, r) < 1 ||
-                                                               roundedCoverage(x + 1, y, w, h, r) < 1 ||
-                                                               roundedCoverage(x, y - 1, w, h, r) < 1 ||
-                                                               roundedCoverage(x, y + 1, w, h, r) < 1);
+            bool rim = roundedCoverage(x, y, w, h, r) > 0 &&
+                       (roundedCoverage(x - 1, y, w, h, r) < 1 || roundedCoverage(x + 1, y, w, h, r) < 1 ||
+                        roundedCoverage(x, y - 1, w, h, r) < 1 || roundedCoverage(x, y + 1, w, h, r) < 1);
             Color3B pc = rim ? Color3B(c.r * 3 / 5, c.g * 3 / 5, c.b * 3 / 5) : c;
             put(px, w, x, y, pc, a);
         }

@@ -23,7 +23,8 @@ RefPtr<Label> caption(Node* parent, const std::string& text, Vec2 pos, float siz
     return l;
 }
 
-RefPtr<Button> button(Node* parent, const char* picture, const std::string& title, Vec2 pos, const char* name) {
+RefPtr<Button> button(Node* parent, const char* picture, const std::string& title, Vec2 pos,
+                      const char* name) {
     auto b = Button::create(picture, gallery::kButtonGreenPressed, "", TextureResType::PLIST);
     b->setTitleText(title);
     b->setTitleFontName("fonts/headline.ttf");
@@ -72,6 +73,7 @@ RefPtr<Scene> createGalleryScene() {
     field->setBackgroundImage(gallery::kFieldPlate, TextureResType::PLIST);
     field->setContentSize(Size(180, 50));
     field->setPlaceHolderColor(Color4B(140, 140, 160, 255));
+    field->setTextColor(Color4B(20, 20, 40, 255));
     field->setPosition(Vec2(300, H - 300));
     field->setName("textfield");
     scene->addChild(field);

@@ -1,0 +1,121 @@
+#include "services/GameApplication.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "Lib/AnimationLoader.h"
+#include "services/GameDataManager.h"
+#include "services/LanguageManager.h"
+#include "services/MultiLanguageManager.h"
+#include "services/UserDefaultEnc.h"
+#include "services/host/AdmobHelper.h"
+#include "services/FirstScene.h"
+
+namespace {
+const eng::Size kDesignSize(640, 1136);
+std::unique_ptr<GameApplication> g_owner;
+GameApplication* g_current = nullptr;
+
+void logStep(int n, const char* what) { eng::log("cpp GameApplication launch %d %s", n, what); }
+
+// Leading decimal digits only; no digits give 0.
+int leadingInt(const std::string& s) {
+    int v = 0;
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 100000000) break;
+    }
+    return neg ? -v : v;
+}
+}  // namespace
+
+GameApplication::GameApplication() { g_current = this; }
+
+GameApplication::~GameApplication() {
+    UserDefaultEnc::getInstance()->storingAllStringMap();
+    if (g_current == this) g_current = nullptr;
+}
+
+GameApplication* GameApplication::current() { return g_current; }
+
+void GameApplication::initGLContextAttrs() {
+    eng::GLContextAttrs attrs;
+    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    eng::Application::setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    auto* director = eng::Director::getInstance();
+    if (!director->hasView()) director->createView("TarvolinBattle");
+    logStep(1, "view");
+    director->setDisplayStats(false);
+    logStep(2, "stats off");
+    director->setAnimationInterval(1.0 / 60);
+    logStep(3, "60 frames a second");
+    director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, eng::ResolutionPolicy::FIXED_HEIGHT);
+    logStep(4, "design resolution");
+    eng::FileUtils::getInstance()->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+    logStep(5, "search paths");
+    GameDataManager::getInstance()->openDataLocal();
+    logStep(6, "player record");
+    MultiLanguageManager::getInstance()->loadLanguageMetaData();
+    logStep(7, "language list");
+    MultiLanguageManager::getInstance()->reloadPuzzleLanguage();
+    logStep(8, "puzzle texts");
+    LanguageManager::getInstance();
+    logStep(9, "ui texts");
+    // Never freed: it stays valid after screens have replaced it in the slot.
+    AdmobHelper::getInstance()->setListener(new MyAdmobListener());
+    logStep(10, "default ad listener");
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    for (const char* sheet : {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",
+                              "block_classic_new_1.plist", "block_classic_new_2.plist", "update_new.plist"})
+        frames->addSpriteFramesWithFile(sheet);
+    logStep(11, "sprite sheets");
+    for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
+        AnimationLoader::getInstance()->loadAnimations(file);
+    logStep(12, "animations");
+    int step = leadingInt(UserDefaultEnc::getInstance()->getStringForKey("key_tutorialstep", "0"));
+    logStep(13, step == 3 ? "first scene: main menu" : "first scene: tutorial");
+    eng::RefPtr<eng::Scene> scene = step == 3 ? createMainMenuScene() : createTutorialScene();
+    if (scene) director->runWithScene(scene);
+    logStep(14, scene ? "running" : "no first scene");
+    logStep(15, "done");
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    eng::log("cpp GameApplication applicationDidEnterBackground");
+    eng::Director::getInstance()->stopAnimation();
+    GameDataManager::getInstance()->saveDataLocal();
+    UserDefaultEnc::getInstance()->storingAllStringMap();
+    eng::AudioEngine::pauseAll();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+    eng::AudioEngine::resumeAll();
+}
+
+void gameApplicationStart() {
+    eng::logPrint(eng::LogPriority::Debug, "main", "tarvolin: creating the application object");
+    std::unique_ptr<GameApplication> old = std::move(g_owner);
+    g_owner = std::make_unique<GameApplication>();
+    old.reset();
+}
+
+void gameApplicationStop() { g_owner.reset(); }
+
+std::unique_ptr<eng::Application> createGameApplication() {
+    return std::unique_ptr<eng::Application>(new GameApplication());
+}

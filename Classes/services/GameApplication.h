@@ -1,0 +1,35 @@
+// The game's application object: the launch steps (display, search paths,
+// player record, texts, default ad listener, sprite sheets, animations, first
+// scene), and what happens when the game goes to the background and back.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/application.h"
+
+class GameApplication : private eng::Application {
+public:
+    GameApplication();
+    ~GameApplication() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The running application object, if any.
+    static GameApplication* current();
+
+private:
+    friend std::unique_ptr<eng::Application> createGameApplication();
+};
+
+// The application object for a platform that owns it (the desktop program).
+std::unique_ptr<eng::Application> createGameApplication();
+
+// The start-up entry the host's glue calls when it loads the library: makes a
+// new application object and keeps it in the process-wide owner (an older
+// one is destroyed after the new one is stored).
+void gameApplicationStart();
+// Destroys the owned application object (its destructor writes the settings).
+void gameApplicationStop();

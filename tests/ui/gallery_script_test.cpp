@@ -1,0 +1,88 @@
+// The widget gallery in the desktop program's scripted headless mode: taps,
+// typed text, a page swipe, a screenshot and a tree dump, as a person would
+// check it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/document.h>
+
+#include "engine/core/director.h"
+#include "engine/ui/gallery/gallery_app.h"
+#include "engine/ui/ui.h"
+#include "platform/desktop/app/desktop_app.h"
+#include "platform/desktop/app/tree_dump.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The first node of that name in the dumped tree; null when none.
+const rapidjson::Value* findNode(const rapidjson::Value& n, const std::string& name) {
+    if (n.HasMember("name") && n["name"].IsString() && name == n["name"].GetString()) return &n;
+    if (n.HasMember("children") && n["children"].IsArray())
+        for (const auto& c : n["children"].GetArray())
+            if (const auto* f = findNode(c, name)) return f;
+    return nullptr;
+}
+
+std::string field(const rapidjson::Value* n, const char* key) {
+    if (!n || !n->HasMember(key) || !(*n)[key].IsString()) return "<none>";
+    return (*n)[key].GetString();
+}
+
+}  // namespace
+
+TEST(GalleryScript, ScriptedRunTypesIntoTheFieldTurnsThePageAndSavesAShot) {
+    eng::Director::getInstance()->reset();
+    std::string out = std::string(TARVOLIN_BIN_DIR) + "/../ui_png/";
+    std::filesystem::create_directories(out + "data");
+    // Widgets tell the tree dump their texts and states.
+    desktop::addNodeDescriber([](const eng::Node& n) {
+        std::vector<std::pair<std::string, std::string>> f;
+        if (auto* t = dynamic_cast<const eng::ui::TextField*>(&n)) f.emplace_back("text", t->getString());
+        if (auto* b = dynamic_cast<const eng::ui::Button*>(&n)) f.emplace_back("text", b->getTitleText());
+        if (auto* p = dynamic_cast<const eng::ui::PageView*>(&n))
+            f.emplace_back("page", std::to_string(p->getCurrentPageIndex()));
+        if (auto* c = dynamic_cast<const eng::ui::CheckBox*>(&n))
+            f.emplace_back("selected", c->isSelected() ? "true" : "false");
+        return f;
+    });
+    std::string script = out + "gallery.script";
+    std::ofstream(script) << "# the widget gallery, played by hand\n"
+                             "wait 0.2\n"
+                             "tap 60 836\n"   // the empty check box
+                             "tap 300 836\n"  // the empty text field
+                             "text 42\n"
+                             "key enter\n"
+                             "drag 500 250 100 250 0.5\n"  // page 2 -> page 3
+                             "wait 0.5\n"
+                             "shot " +
+                                 out +
+                                 "ui_gallery_script.png\n"
+                                 "tree " +
+                                 out +
+                                 "ui_gallery_tree.json\n"
+                                 "quit\n";
+    desktop::Options opt;
+    opt.headless = true;
+    opt.script = script;
+    opt.dataDir = out + "data";
+    ASSERT_EQ(desktop::runDesktop(opt, eng::ui::createGalleryApplication), 0);
+    ASSERT_TRUE(std::filesystem::exists(out + "ui_gallery_script.png"));
+    rapidjson::Document tree;
+    tree.Parse(readFile(out + "ui_gallery_tree.json").c_str());
+    ASSERT_TRUE(tree.IsObject());
+    EXPECT_EQ(field(findNode(tree, "textfield"), "text"), "42");
+    EXPECT_EQ(field(findNode(tree, "pageview"), "page"), "2");
+    EXPECT_EQ(field(findNode(tree, "checkbox"), "selected"), "true");
+    EXPECT_EQ(field(findNode(tree, "button"), "text"), "PLAY");
+    eng::Director::getInstance()->reset();
+}
