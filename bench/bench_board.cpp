@@ -33,7 +33,8 @@ struct Fixture {
             snprintf(buf, sizeof buf, "tile_%d.png", i);
             addFrame(buf);
         }
-        for (const char* n : {"tile_board.png", "board_body.png", "board_coner.png", "board_coner_in.png"}) addFrame(n);
+        for (const char* n : {"tile_board.png", "board_body.png", "board_coner.png", "board_coner_in.png"})
+            addFrame(n);
         // The figures are the board's own work, not the audio engine's.
         SoundManager::getInstance()->setCanPlaySoundEffect(false);
         scene = eng::Scene::create();

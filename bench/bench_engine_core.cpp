@@ -3,7 +3,29 @@
 // budget at 60 Hz is 16.7 ms; the core should use well under 2 ms of it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
 #include "engine/engine.h"
+
+// Counts heap allocations, to show that a steady-state frame makes none.
+// (The replacement pair is malloc/free on both sides; GCC cannot see that.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<long> g_allocations{0};
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -47,15 +69,21 @@ void BM_FrameUpdateAndVisit10k(benchmark::State& state) {
     int ticks = 0;
     buildScene(&ticks);
     Director* d = Director::getInstance();
+    long before = g_allocations.load();
     for (auto _ : state) {
         d->mainLoop();
     }
+    state.counters["allocs/frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
     state.counters["nodes"] = kLayers * kPerLayer;
     state.counters["actions"] = static_cast<double>(d->getActionManager()->getNumberOfRunningActions());
     benchmark::DoNotOptimize(ticks);
     d->reset();
 }
-BENCHMARK(BM_FrameUpdateAndVisit10k)->Unit(benchmark::kMicrosecond);
+// The machine is shared: with --benchmark_repetitions the minimum is the
+// figure least disturbed by other work.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_FrameUpdateAndVisit10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 // The same tree when nothing moves: the visit alone, with clean transforms.
 void BM_VisitStill10k(benchmark::State& state) {
@@ -69,7 +97,7 @@ void BM_VisitStill10k(benchmark::State& state) {
     }
     d->reset();
 }
-BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 // Actions alone.
 void BM_ActionsStep10k(benchmark::State& state) {
@@ -81,7 +109,7 @@ void BM_ActionsStep10k(benchmark::State& state) {
     }
     d->reset();
 }
-BENCHMARK(BM_ActionsStep10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionsStep10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 }  // namespace
 

@@ -15,16 +15,35 @@ struct ShapeDef {
 
 bool shapeFor(int shape, ShapeDef& out) {
     switch (shape) {
-        case BLOCK_SINGLE: out = {{{1}}, 1}; return true;
-        case BLOCK_BAR_2: out = {{{1, 1}}, 2}; return true;
-        case BLOCK_BAR_3: out = {{{1, 1, 1}}, 2}; return true;
-        case BLOCK_BAR_4: out = {{{1, 1, 1, 1}}, 2}; return true;
-        case BLOCK_BAR_5: out = {{{1, 1, 1, 1, 1}}, 2}; return true;
-        case BLOCK_CORNER_3: out = {{{1, 0}, {1, 1}}, 4}; return true;
-        case BLOCK_CORNER_5: out = {{{1, 0, 0}, {1, 0, 0}, {1, 1, 1}}, 4}; return true;
-        case BLOCK_SQUARE_2: out = {{{1, 1}, {1, 1}}, 1}; return true;
-        case BLOCK_SQUARE_3: out = {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 1}; return true;
-        default: return false;
+        case BLOCK_SINGLE:
+            out = {{{1}}, 1};
+            return true;
+        case BLOCK_BAR_2:
+            out = {{{1, 1}}, 2};
+            return true;
+        case BLOCK_BAR_3:
+            out = {{{1, 1, 1}}, 2};
+            return true;
+        case BLOCK_BAR_4:
+            out = {{{1, 1, 1, 1}}, 2};
+            return true;
+        case BLOCK_BAR_5:
+            out = {{{1, 1, 1, 1, 1}}, 2};
+            return true;
+        case BLOCK_CORNER_3:
+            out = {{{1, 0}, {1, 1}}, 4};
+            return true;
+        case BLOCK_CORNER_5:
+            out = {{{1, 0, 0}, {1, 0, 0}, {1, 1, 1}}, 4};
+            return true;
+        case BLOCK_SQUARE_2:
+            out = {{{1, 1}, {1, 1}}, 1};
+            return true;
+        case BLOCK_SQUARE_3:
+            out = {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 1};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -39,7 +58,8 @@ Shape turnClockwise(const Shape& s) {
 }
 }  // namespace
 
-TableMatrix* BlockCom::createTableMatrixForBlock(int shape, CellColorType color, int row0, int col0, int turns) {
+TableMatrix* BlockCom::createTableMatrixForBlock(int shape, CellColorType color, int row0, int col0,
+                                                 int turns) {
     ShapeDef def;
     if (!shapeFor(shape, def)) return nullptr;
     if (turns < 0) turns = eng::randomInt(0, 3);
@@ -64,7 +84,9 @@ eng::RefPtr<BlockCom> BlockCom::create(TableMatrix* matrix) {
     return b;
 }
 
-BlockCom::BlockCom() { setName(COMPONENT_NAME); }
+BlockCom::BlockCom() {
+    setName(COMPONENT_NAME);
+}
 
 BlockCom::~BlockCom() = default;
 
@@ -119,7 +141,8 @@ void BlockCom::reloadBlocksUIAndCalculateBlockScore() {
             ++blockScore;
             ++numberAvailableCell;
             if (shadowRender) {
-                if (auto copy = Util::createSprite(tileFrameName(row[c] - 1), pos)) shadowRender->addChild(copy);
+                if (auto copy = Util::createSprite(tileFrameName(row[c] - 1), pos))
+                    shadowRender->addChild(copy);
             }
         }
     }
@@ -210,14 +233,15 @@ void BlockCom::showHint(bool keep) {
     auto blink = eng::Sequence::create(eng::FadeIn::create(0.1f), eng::DelayTime::create(0.2f),
                                        eng::FadeOut::create(0.1f), eng::DelayTime::create(0.2f));
     eng::Node* hint = hintNode;
-    hintNode->runAction(eng::Sequence::create(eng::Repeat::create(blink, 3), eng::CallFunc::create([hint, keep] {
-        if (keep) {
-            hint->setOpacity(120);
-            hint->setVisible(true);
-        } else {
-            hint->setVisible(false);
-        }
-    })));
+    hintNode->runAction(
+        eng::Sequence::create(eng::Repeat::create(blink, 3), eng::CallFunc::create([hint, keep] {
+                                  if (keep) {
+                                      hint->setOpacity(120);
+                                      hint->setVisible(true);
+                                  } else {
+                                      hint->setVisible(false);
+                                  }
+                              })));
 }
 
 void BlockCom::hideHint() {

@@ -16,7 +16,8 @@ public:
     // A new 19 x 10 grid holding the shape in the colour at (row0, col0),
     // turned clockwise; negative turns draw 0 to 3 from the shared random
     // engine. Null for a shape outside 2 to 10.
-    static TableMatrix* createTableMatrixForBlock(int shape, CellColorType color, int row0, int col0, int turns);
+    static TableMatrix* createTableMatrixForBlock(int shape, CellColorType color, int row0, int col0,
+                                                  int turns);
     static eng::RefPtr<BlockCom> create(TableMatrix* matrix);
 
     BlockCom();

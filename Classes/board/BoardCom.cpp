@@ -16,7 +16,9 @@ TableMatrix* BoardCom::createBoardMatrixForDefaultBoard() {
     return m;
 }
 
-BoardCom::BoardCom() { setName(COMPONENT_NAME); }
+BoardCom::BoardCom() {
+    setName(COMPONENT_NAME);
+}
 
 bool BoardCom::init(TableMatrix* matrix) {
     if (matrix) {
@@ -27,7 +29,9 @@ bool BoardCom::init(TableMatrix* matrix) {
     return GridCom::init(matrix);
 }
 
-void BoardCom::onEnter() { loadCells(); }
+void BoardCom::onEnter() {
+    loadCells();
+}
 
 float BoardCom::tileScale() const {
     // The tile picture's width is looked up once per board; every tile of a
@@ -80,10 +84,14 @@ void BoardCom::drawSolid() {
             eng::Vec2 plate = calculateNodePosition(float(row), float(col));
             if (!isVoid) {
                 if (auto sprite = Util::createSprite("tile_board.png", plate)) boardNode->addChild(sprite, 0);
-                if (col == 0 || isVoidCell(row, col - 1)) addStrip(plate + eng::Vec2(-(T.width / 2) - 8, 0), 0);
-                if (col == nCols - 1 || isVoidCell(row, col + 1)) addStrip(plate + eng::Vec2(T.width / 2 + 8, 0), 180);
-                if (row == nRows - 1 || isVoidCell(row + 1, col)) addStrip(plate + eng::Vec2(0, T.height / 2 + 8), 90);
-                if (row == 0 || isVoidCell(row - 1, col)) addStrip(plate + eng::Vec2(0, -(T.height / 2) - 8), 270);
+                if (col == 0 || isVoidCell(row, col - 1))
+                    addStrip(plate + eng::Vec2(-(T.width / 2) - 8, 0), 0);
+                if (col == nCols - 1 || isVoidCell(row, col + 1))
+                    addStrip(plate + eng::Vec2(T.width / 2 + 8, 0), 180);
+                if (row == nRows - 1 || isVoidCell(row + 1, col))
+                    addStrip(plate + eng::Vec2(0, T.height / 2 + 8), 90);
+                if (row == 0 || isVoidCell(row - 1, col))
+                    addStrip(plate + eng::Vec2(0, -(T.height / 2) - 8), 270);
             }
             const char* picture = isVoid ? "board_coner_in.png" : "board_coner.png";
             float a = isVoid ? 180.f : 0.f;

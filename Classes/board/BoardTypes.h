@@ -24,7 +24,6 @@ enum BlockDefaulType : int32_t {
     BLOCK_SQUARE_3 = 10,
 };
 
-
 // Orders grid points (x = column, y = row) by x, then by y.
 struct PointLess {
     bool operator()(const eng::Vec2& a, const eng::Vec2& b) const {

@@ -31,6 +31,7 @@ private:
     eng::Sprite* tileSprite = nullptr;  // child of the owner node
     CellColorType cellColorType = 0;
     bool isWrongSpr = false;
+    CellColorType shownColor = 0;  // the colour the sprite's picture shows
 };
 
 // "tile_%d.png" with the given index.

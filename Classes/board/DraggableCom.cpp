@@ -2,18 +2,26 @@
 
 #include "engine/engine.h"
 
-eng::RefPtr<DraggableCom> DraggableCom::create() { return eng::makeRef<DraggableCom>(); }
+eng::RefPtr<DraggableCom> DraggableCom::create() {
+    return eng::makeRef<DraggableCom>();
+}
 
-DraggableCom::DraggableCom() { setName(COMPONENT_NAME); }
+DraggableCom::DraggableCom() {
+    setName(COMPONENT_NAME);
+}
 
-DraggableCom::~DraggableCom() { unregisterListener(); }
+DraggableCom::~DraggableCom() {
+    unregisterListener();
+}
 
 void DraggableCom::setEnabled(bool enabled) {
     eng::Component::setEnabled(enabled);
     if (touchListener) touchListener->setEnabled(enabled);
 }
 
-eng::Node* DraggableCom::movingNode() const { return avatar ? avatar.get() : getOwner(); }
+eng::Node* DraggableCom::movingNode() const {
+    return avatar ? avatar.get() : getOwner();
+}
 
 void DraggableCom::onEnter() {
     eng::Node* owner = getOwner();
@@ -39,7 +47,8 @@ void DraggableCom::onEnter() {
         eng::RefPtr<DraggableCom> keep(this);
         handleTouchCancelled();
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, owner);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener,
+                                                                                               owner);
 }
 
 void DraggableCom::onExit() {
@@ -48,7 +57,9 @@ void DraggableCom::onExit() {
     isDraging = false;
 }
 
-void DraggableCom::onRemove() { onExit(); }
+void DraggableCom::onRemove() {
+    onExit();
+}
 
 void DraggableCom::unregisterListener() {
     if (!touchListener) return;

@@ -5,9 +5,13 @@
 #include "engine/core/director.h"
 #include "services/Util.h"
 
-GridCom::GridCom() { setName(COMPONENT_NAME); }
+GridCom::GridCom() {
+    setName(COMPONENT_NAME);
+}
 
-GridCom::~GridCom() { delete tableMatrix; }
+GridCom::~GridCom() {
+    delete tableMatrix;
+}
 
 void GridCom::adoptMatrix(TableMatrix* matrix) {
     if (matrix == tableMatrix) return;

@@ -40,7 +40,9 @@ public:
     const eng::Size& getCellSize() const { return cellSize; }
     const eng::Vec2& getCenterPos() const { return centerPos; }
     int getRowCount() const { return tableMatrix ? int(tableMatrix->size()) : 0; }
-    int getColCount() const { return tableMatrix && !tableMatrix->empty() ? int((*tableMatrix)[0].size()) : 0; }
+    int getColCount() const {
+        return tableMatrix && !tableMatrix->empty() ? int((*tableMatrix)[0].size()) : 0;
+    }
     // The cell value, or 0 outside the grid.
     int16_t cellAt(int row, int col) const;
 

@@ -40,13 +40,21 @@ eng::RefPtr<TableCom> TableCom::create(TableMatrix* matrix) {
     return t;
 }
 
-TableCom::TableCom() { setName(COMPONENT_NAME); }
+TableCom::TableCom() {
+    setName(COMPONENT_NAME);
+}
 
-TableCom::~TableCom() = default;
+TableCom::~TableCom() {
+    *alive = false;
+}
 
-void TableCom::onRemove() { cancelOutOfMoveTimer(); }
+void TableCom::onRemove() {
+    cancelOutOfMoveTimer();
+}
 
-BlockCom* TableCom::pieceOf(eng::Node* node) const { return node ? node->getComponent<BlockCom>() : nullptr; }
+BlockCom* TableCom::pieceOf(eng::Node* node) const {
+    return node ? node->getComponent<BlockCom>() : nullptr;
+}
 
 eng::Vec2 TableCom::dropOffsetForPosition(const eng::Vec2& p) const {
     // std::round takes exact halves away from zero.
@@ -87,11 +95,20 @@ BlockCom* TableCom::addBlock(TableMatrix* pieceMatrix) {
     }
     auto node = eng::Node::create();
     auto drag = DraggableCom::create();
-    drag->onCheckBoundingBox = [this](eng::Node* n, const eng::Vec2& p) { return onCheckBoundingBoxBlocks(n, p); };
-    drag->onTouched = [this](eng::Node* n, const eng::Vec2& p) { onTouchedBlocks(n, p); };
-    drag->onDrag = [this](eng::Node* n, const eng::Vec2& d) { onDragBlocks(n, d); };
-    drag->onDrop = [this](eng::Node* n, const eng::Vec2& p) { return onDropBlocks(n, p); };
-    drag->onTouchCancelled = [this](eng::Node* n, const eng::Vec2& p) { onTouchCancelledBlocks(n, p); };
+    std::shared_ptr<bool> live = alive;
+    drag->onCheckBoundingBox = [this, live](eng::Node* n, const eng::Vec2& p) {
+        return *live && onCheckBoundingBoxBlocks(n, p);
+    };
+    drag->onTouched = [this, live](eng::Node* n, const eng::Vec2& p) {
+        if (*live) onTouchedBlocks(n, p);
+    };
+    drag->onDrag = [this, live](eng::Node* n, const eng::Vec2& d) {
+        if (*live) onDragBlocks(n, d);
+    };
+    drag->onDrop = [this, live](eng::Node* n, const eng::Vec2& p) { return *live && onDropBlocks(n, p); };
+    drag->onTouchCancelled = [this, live](eng::Node* n, const eng::Vec2& p) {
+        if (*live) onTouchCancelledBlocks(n, p);
+    };
     node->addComponent(drag);
     auto piece = BlockCom::create(pieceMatrix);
     if (!piece) return nullptr;
@@ -150,12 +167,14 @@ void TableCom::cancelOutOfMoveTimer() {
 
 bool TableCom::onCheckBoundingBoxBlocks(eng::Node* node, const eng::Vec2& p) {
     BlockCom* piece = pieceOf(node);
-    if (!piece || draggingNode || node->getActionByTag(kMoveBackTag) || piece->getIsReadyToRelease()) return false;
+    if (!piece || draggingNode || node->getActionByTag(kMoveBackTag) || piece->getIsReadyToRelease())
+        return false;
     eng::Node* renderer = piece->getRenderer();
     if (!renderer) return false;
     if (currentGameMode == GAME_MODE_CLASSIC) {
         eng::Vec2 mid = renderer->getPosition() + piece->getStartPosOwner();
-        return std::fabs(p.x - mid.x) <= 1.5f * cellSize.width && std::fabs(p.y - mid.y) <= 2.0f * cellSize.height;
+        return std::fabs(p.x - mid.x) <= 1.5f * cellSize.width &&
+               std::fabs(p.y - mid.y) <= 2.0f * cellSize.height;
     }
     for (const auto& entry : piece->getCells()) {
         CellCom* tile = entry.second;
@@ -212,6 +231,9 @@ bool TableCom::onDropBlocks(eng::Node* node, const eng::Vec2& p) {
         draggingNode = nullptr;
         return true;
     }
+    // The gesture is over: a callback below that rebuilds the tray must not
+    // cancel it a second time.
+    draggingNode = nullptr;
     eng::Vec2 offset = dropOffsetForPosition(p);
     int col = int(offset.x), row = int(offset.y);
     bool ok = checkDropBlockAvailable(piece, row, col);
@@ -255,7 +277,8 @@ void TableCom::moveBackBlock(eng::Node* node, bool sound) {
 
 bool TableCom::checkDropBlockAvailable(BlockCom* piece, int row, int col) {
     if (!piece || !board) return false;
-    if (piece->getIsOnlyAvailableInHintAddition() && piece->getHintAddtion() != eng::Vec2(float(col), float(row)))
+    if (piece->getIsOnlyAvailableInHintAddition() &&
+        piece->getHintAddtion() != eng::Vec2(float(col), float(row)))
         return false;
     bool legal = true;
     forEachPieceCell(piece, [&](int r, int c) {
@@ -390,8 +413,8 @@ eng::Vec2 TableCom::placeBlockToBoard(BlockCom* piece, const eng::Vec2& offset) 
     return last;
 }
 
-void TableCom::checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset, std::vector<eng::Vec2>& list,
-                                        int& rows, int& cols) {
+void TableCom::checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset,
+                                        std::vector<eng::Vec2>& list, int& rows, int& cols) {
     if (!piece || !board) return;
     const int ox = int(offset.x), oy = int(offset.y);
     const int br0 = int(board->getBotCoordinate().y), br1 = int(board->getTopCoordinate().y);
@@ -434,11 +457,13 @@ void TableCom::checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset
         int br = r + oy, bc = c + ox;
         if (bc >= 0 && bc < int(colDone.size()) - 1 && !colDone[bc]) {
             colDone[bc] = 1;
-            scanLine(br0, br1, [bc](int i) { return std::pair<int, int>(i, bc); }, cols);
+            scanLine(
+                br0, br1, [bc](int i) { return std::pair<int, int>(i, bc); }, cols);
         }
         if (br >= 0 && br < int(rowDone.size()) - 1 && !rowDone[br]) {
             rowDone[br] = 1;
-            scanLine(bc0, bc1, [br](int i) { return std::pair<int, int>(br, i); }, rows);
+            scanLine(
+                bc0, bc1, [br](int i) { return std::pair<int, int>(br, i); }, rows);
         }
     });
 }
@@ -495,5 +520,6 @@ void TableCom::drawLines() {
         segment(calculateNodePosition(float(i), 0) - h, calculateNodePosition(float(i), float(nCols)) - h,
                 (i >= 6 && i <= 16) ? white : grey);
     for (int j = 0; j <= nCols; ++j)
-        segment(calculateNodePosition(0, float(j)) - h, calculateNodePosition(float(nRows), float(j)) - h, grey);
+        segment(calculateNodePosition(0, float(j)) - h, calculateNodePosition(float(nRows), float(j)) - h,
+                grey);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "board/BlockCom.h"
@@ -41,8 +42,8 @@ public:
     virtual bool onCheckBoundingBoxBlocks(eng::Node* node, const eng::Vec2& p);
     // Appends the cells of every run the piece completes at the offset (x
     // column, y row) and counts the runs along rows and along columns.
-    virtual void checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset, std::vector<eng::Vec2>& cells,
-                                          int& rows, int& cols);
+    virtual void checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset,
+                                          std::vector<eng::Vec2>& cells, int& rows, int& cols);
     virtual void checkClearAndRunFuctions(BlockCom* piece, const eng::Vec2& offset, const eng::Vec2& last);
     virtual void moveBackBlock(eng::Node* node, bool sound);
     virtual GameMode getCurrentGameMode() const { return currentGameMode; }
@@ -100,8 +101,8 @@ protected:
     bool pieceFitsOnMasks(BlockCom* piece, const uint64_t* rows, int count) const;
     void cancelOutOfMoveTimer();
 
-    BoardCom* board = nullptr;         // component of a child node of the owner
-    std::vector<BlockCom*> blocks;     // components of child nodes of the owner
+    BoardCom* board = nullptr;      // component of a child node of the owner
+    std::vector<BlockCom*> blocks;  // components of child nodes of the owner
     eng::Node* draggingNode = nullptr;
     eng::Vec2 lastDragCoordinate;
     GameMode currentGameMode = GAME_MODE_CLASSIC;
@@ -115,4 +116,7 @@ protected:
 
 private:
     eng::RefPtr<eng::Node> boardNode;
+    // False once the table is gone: the drag components of its pieces may
+    // outlive it and must not call into it then.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -74,8 +74,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     logStep(8, "puzzle texts");
     LanguageManager::getInstance();
     logStep(9, "ui texts");
-    // Never freed: it stays valid after screens have replaced it in the slot.
-    AdmobHelper::getInstance()->setListener(new MyAdmobListener());
+    // One default listener for the process, never freed: it stays valid
+    // after screens have replaced it in the slot.
+    static MyAdmobListener* const defaultAdListener = new MyAdmobListener();
+    AdmobHelper::getInstance()->setListener(defaultAdListener);
     logStep(10, "default ad listener");
     auto* frames = eng::SpriteFrameCache::getInstance();
     for (const char* sheet : {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",

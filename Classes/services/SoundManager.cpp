@@ -15,7 +15,9 @@ SoundManager*& instanceSlot() {
 
 // A stored switch is on when its leading decimal digits give a value other
 // than 0; text that is not a number counts as off.
-bool switchFromText(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
+bool switchFromText(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10) != 0;
+}
 }  // namespace
 
 SoundManager* SoundManager::getInstance() {
@@ -73,20 +75,48 @@ int SoundManager::playSoundEffect(const std::string& file, bool loop, float volu
     return id;
 }
 
-void SoundManager::playSoundEffectBtnClick(bool loop, float volume) { playSoundEffect("sound/buttonclick.mp3", loop, volume); }
-void SoundManager::playSoundEffectGameOver(bool loop, float volume) { playSoundEffect("sound/gameover.mp3", loop, volume); }
-void SoundManager::playSoundEffectHighScore(bool loop, float volume) { playSoundEffect("sound/highscore.mp3", loop, volume); }
-void SoundManager::playSoundEffectPlaceBlock(bool loop, float volume) { playSoundEffect("sound/tile_place2.mp3", loop, volume); }
-void SoundManager::playSoundEffectTouchedBlock(bool loop, float volume) { playSoundEffect("sound/tile_pop.mp3", loop, volume); }
-void SoundManager::playSoundEffectReturnBlock(bool loop, float volume) { playSoundEffect("sound/tile_wind.mp3", loop, volume); }
-void SoundManager::playSoundEffectClearRows(bool loop, float volume) { playSoundEffect("sound/filled_row.mp3", loop, volume); }
-void SoundManager::playSoundEffectClaimGift(bool loop, float volume) { playSoundEffect("sound/clam_gift.mp3", loop, volume); }
-void SoundManager::playSoundEffectLevelComplete(bool loop, float volume) { playSoundEffect("sound/level_completed_02.mp3", loop, volume); }
-void SoundManager::playSoundEffectLevelFail(bool loop, float volume) { playSoundEffect("sound/level_fail.mp3", loop, volume); }
-void SoundManager::playSoundEffectBlast(bool loop, float volume) { playSoundEffect("sound/blast.mp3", loop, volume); }
-void SoundManager::playSoundEffectBigBlast(bool loop, float volume) { playSoundEffect("sound/blast_large.mp3", loop, volume); }
-void SoundManager::playSoundEffectBombDrop(bool loop, float volume) { playSoundEffect("sound/bomb_drop.mp3", loop, volume); }
-void SoundManager::playSoundEffectMoneyCollect(bool loop, float volume) { playSoundEffect("sound/coincollect.mp3", loop, volume); }
+void SoundManager::playSoundEffectBtnClick(bool loop, float volume) {
+    playSoundEffect("sound/buttonclick.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectGameOver(bool loop, float volume) {
+    playSoundEffect("sound/gameover.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectHighScore(bool loop, float volume) {
+    playSoundEffect("sound/highscore.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectPlaceBlock(bool loop, float volume) {
+    playSoundEffect("sound/tile_place2.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectTouchedBlock(bool loop, float volume) {
+    playSoundEffect("sound/tile_pop.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectReturnBlock(bool loop, float volume) {
+    playSoundEffect("sound/tile_wind.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectClearRows(bool loop, float volume) {
+    playSoundEffect("sound/filled_row.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectClaimGift(bool loop, float volume) {
+    playSoundEffect("sound/clam_gift.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectLevelComplete(bool loop, float volume) {
+    playSoundEffect("sound/level_completed_02.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectLevelFail(bool loop, float volume) {
+    playSoundEffect("sound/level_fail.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectBlast(bool loop, float volume) {
+    playSoundEffect("sound/blast.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectBigBlast(bool loop, float volume) {
+    playSoundEffect("sound/blast_large.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectBombDrop(bool loop, float volume) {
+    playSoundEffect("sound/bomb_drop.mp3", loop, volume);
+}
+void SoundManager::playSoundEffectMoneyCollect(bool loop, float volume) {
+    playSoundEffect("sound/coincollect.mp3", loop, volume);
+}
 
 void SoundManager::stopAllSoundEffect() {
     for (int id : playingEffects) eng::AudioEngine::stop(id);
@@ -98,9 +128,13 @@ void SoundManager::stopAll() {
     stopAllSoundEffect();
 }
 
-void SoundManager::stopSound(int audioId) { eng::AudioEngine::stop(audioId); }
+void SoundManager::stopSound(int audioId) {
+    eng::AudioEngine::stop(audioId);
+}
 
-void SoundManager::setVolume(int audioId, float volume) { eng::AudioEngine::setVolume(audioId, volume); }
+void SoundManager::setVolume(int audioId, float volume) {
+    eng::AudioEngine::setVolume(audioId, volume);
+}
 
 void SoundManager::preload(const std::string& file, std::function<void(bool)> done) {
     if (done)
@@ -109,6 +143,10 @@ void SoundManager::preload(const std::string& file, std::function<void(bool)> do
         eng::AudioEngine::preload(file);
 }
 
-void SoundManager::uncache(const std::string& file) { eng::AudioEngine::uncache(file); }
+void SoundManager::uncache(const std::string& file) {
+    eng::AudioEngine::uncache(file);
+}
 
-void SoundManager::uncacheAll() { eng::AudioEngine::uncacheAll(); }
+void SoundManager::uncacheAll() {
+    eng::AudioEngine::uncacheAll();
+}

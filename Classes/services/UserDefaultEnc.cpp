@@ -20,7 +20,9 @@ UserDefaultEnc* UserDefaultEnc::getInstance() {
     return slot;
 }
 
-void UserDefaultEnc::resetForTests() { getInstance()->stringMap.clear(); }
+void UserDefaultEnc::resetForTests() {
+    getInstance()->stringMap.clear();
+}
 
 std::string UserDefaultEnc::getStringForKey(const std::string& key, const std::string& defaultValue) {
     auto it = stringMap.find(key);
@@ -31,7 +33,9 @@ std::string UserDefaultEnc::getStringForKey(const std::string& key, const std::s
     return it->second.empty() ? defaultValue : it->second;
 }
 
-void UserDefaultEnc::setStringForKey(const std::string& key, const std::string& value) { stringMap[key] = value; }
+void UserDefaultEnc::setStringForKey(const std::string& key, const std::string& value) {
+    stringMap[key] = value;
+}
 
 bool UserDefaultEnc::getBoolForKey(const std::string& key, bool defaultValue) {
     std::string v = getStringForKey(key, "");
@@ -67,11 +71,17 @@ bool UserDefaultEnc::storingAllStringMap() {
     return ok;
 }
 
-bool UserDefaultEnc::to_bool(const std::string& text) { return text != "0"; }
+bool UserDefaultEnc::to_bool(const std::string& text) {
+    return text != "0";
+}
 
-std::string UserDefaultEnc::encrypteData(const std::string& text) { return base64_encode(text); }
+std::string UserDefaultEnc::encrypteData(const std::string& text) {
+    return base64_encode(text);
+}
 
-std::string UserDefaultEnc::decrypteData(const std::string& text) { return base64_decode(text); }
+std::string UserDefaultEnc::decrypteData(const std::string& text) {
+    return base64_decode(text);
+}
 
 std::string UserDefaultEnc::base64_encode(const std::string& bytes) {
     std::string out;

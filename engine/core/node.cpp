@@ -449,6 +449,8 @@ void Node::pause() {
 }
 
 void Node::resume() {
+    // Off-stage nodes stay held: entering the running scene resumes them.
+    if (!running_) return;
     paused_ = false;
     Director* d = Director::getInstance();
     d->getScheduler()->resumeTarget(this);

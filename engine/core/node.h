@@ -164,7 +164,8 @@ public:
     bool isScheduled(const std::string& key) const;
     // Pauses / resumes this node's actions, schedules and event listeners.
     // Actions, schedules and listeners added while paused start paused.
-    // Leaving the running scene pauses; entering it resumes.
+    // Leaving the running scene pauses; entering it resumes (resume() on a
+    // node outside the running scene does nothing).
     virtual void pause();
     virtual void resume();
     bool isPaused() const { return paused_; }

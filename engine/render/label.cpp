@@ -27,9 +27,18 @@ bool ensureTTF() {
 }
 
 // Open fonts by file, pixel size, bold and outline width; kept for the
-// process (a game uses a handful).
+// process (a game uses a handful) and closed when it ends.
+struct FontCache {
+    std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& entry : fonts)
+            if (entry.second) TTF_CloseFont(entry.second);
+    }
+};
+
 TTF_Font* fontFor(const std::string& path, int size, bool bold, int outline) {
-    static std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
+    static FontCache cache;
+    auto& fonts = cache.fonts;
     if (!ensureTTF() || path.empty()) return nullptr;
     auto key = std::make_tuple(path, size, bold, outline);
     auto it = fonts.find(key);

@@ -74,19 +74,20 @@ TEST_P(MatrixStringReadTest, ReadsLenientlyIntoANineteenByTenGrid) {
     EXPECT_EQ(*m, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, MatrixStringReadTest,
-    ::testing::Values(
-        // one short word fills only the first cell
-        ReadCase{"5", {{0, 0, 5}}},
-        // hexadecimal and octal words; trailing junk ends the number
-        ReadCase{"0x21", {{0, 0, 1}, {0, 1, 2}}}, ReadCase{"017", {{0, 0, 15}}},
-        ReadCase{"3abc,4", {{0, 0, 3}, {1, 6, 4}}},
-        // a piece that is not a number and an empty piece are sixteen 0 cells
-        ReadCase{"x,,1", {{3, 2, 1}}},
-        // cell 16 is row 1, column 6
-        ReadCase{"0,9", {{1, 6, 9}}}),
-    [](const ::testing::TestParamInfo<ReadCase>& i) { return "Case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Texts, MatrixStringReadTest,
+                         ::testing::Values(
+                             // one short word fills only the first cell
+                             ReadCase{"5", {{0, 0, 5}}},
+                             // hexadecimal and octal words; trailing junk ends the number
+                             ReadCase{"0x21", {{0, 0, 1}, {0, 1, 2}}}, ReadCase{"017", {{0, 0, 15}}},
+                             ReadCase{"3abc,4", {{0, 0, 3}, {1, 6, 4}}},
+                             // a piece that is not a number and an empty piece are sixteen 0 cells
+                             ReadCase{"x,,1", {{3, 2, 1}}},
+                             // cell 16 is row 1, column 6
+                             ReadCase{"0,9", {{1, 6, 9}}}),
+                         [](const ::testing::TestParamInfo<ReadCase>& i) {
+                             return "Case" + std::to_string(i.index);
+                         });
 
 TEST(MatrixStringOverflowTest, WordsPastTheLastCellAreIgnored) {
     std::string text;

@@ -124,8 +124,9 @@ TEST_F(PieceViewTest, PreviewStandsOnTheCellsOfTheDropOffset) {
     p->showShadowRenderAtPos(7, 3);
     eng::Node* shadow = p->getShadowRender();
     EXPECT_TRUE(shadow->isVisible());
-    std::set<std::pair<float, float>> got, want{{p->calculateNodePosition(7, 3).x, p->calculateNodePosition(7, 3).y},
-                                                {p->calculateNodePosition(7, 4).x, p->calculateNodePosition(7, 4).y}};
+    std::set<std::pair<float, float>> got,
+        want{{p->calculateNodePosition(7, 3).x, p->calculateNodePosition(7, 3).y},
+             {p->calculateNodePosition(7, 4).x, p->calculateNodePosition(7, 4).y}};
     for (eng::Node* copy : shadow->getChildren()) {
         eng::Vec2 w = shadow->convertToWorldSpace(copy->getPosition());
         got.insert({std::round(w.x), std::round(w.y)});

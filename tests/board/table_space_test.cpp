@@ -30,8 +30,8 @@ TEST_F(TableSpaceTest, NearestCellTakesExactHalvesAwayFromZero) {
     struct Case {
         eng::Vec2 delta, cell;  // cell is (column, row)
     } cases[] = {
-        {{28, 0}, {1, 0}},     {{-28, 0}, {-1, 0}},  {{27.9f, 0}, {0, 0}}, {{0, 28}, {0, 1}},
-        {{0, -28}, {0, -1}},   {{84, 84}, {2, 2}},   {{-84, 0}, {-2, 0}},  {{56 * 12, 0}, {12, 0}},
+        {{28, 0}, {1, 0}},   {{-28, 0}, {-1, 0}}, {{27.9f, 0}, {0, 0}}, {{0, 28}, {0, 1}},
+        {{0, -28}, {0, -1}}, {{84, 84}, {2, 2}},  {{-84, 0}, {-2, 0}},  {{56 * 12, 0}, {12, 0}},
     };
     for (const auto& k : cases)
         EXPECT_EQ(g->calculateCoordinateBaseOnPos(origin + k.delta), k.cell) << k.delta.x << "," << k.delta.y;
@@ -72,7 +72,8 @@ TEST_F(TableSpaceTest, BoxPointsAreTheLowestOrLeftmostCellsOfTheirSide) {
 
 TEST_F(TableSpaceTest, EmptyGridKeepsTheBoxAtTheOrigin) {
     auto g = grid(TableMatrix::createFilled());
-    for (auto p : {g->getLeftCoordinate(), g->getRightCoordinate(), g->getTopCoordinate(), g->getBotCoordinate()})
+    for (auto p :
+         {g->getLeftCoordinate(), g->getRightCoordinate(), g->getTopCoordinate(), g->getBotCoordinate()})
         EXPECT_EQ(p, eng::Vec2(0, 0));
     auto none = grid(new TableMatrix());
     EXPECT_EQ(none->calculateNodePosition(0, 0), none->getCenterPos() + eng::Vec2(28, 28));

@@ -56,7 +56,8 @@ TEST_F(TableFlowTest, TheClassicHitBoxIsThreeByFourCellsAroundTheRestingPiece) {
     struct Case {
         eng::Vec2 d;
         bool hit;
-    } cases[] = {{{84, 0}, true}, {{89.6f, 0}, false}, {{-84, 112}, true}, {{0, -112}, true}, {{0, 113}, false}};
+    } cases[] = {
+        {{84, 0}, true}, {{89.6f, 0}, false}, {{-84, 112}, true}, {{0, -112}, true}, {{0, 113}, false}};
     for (const auto& k : cases) {
         input()->touchBegan(1, trayMiddle(0) + k.d);
         EXPECT_EQ(table->getDraggingNode() != nullptr, k.hit) << k.d.x << "," << k.d.y;
@@ -165,7 +166,10 @@ TEST_F(TableFlowTest, RefusedDropsSlideBackWithTheReturnSoundAndNoScore) {
     struct Case {
         int col, row;
         const char* why;
-    } cases[] = {{8, 5, "past the last column"}, {2, 3, "void cells"}, {8, 9, "on a tile"}, {-1, 7, "left of the grid"},
+    } cases[] = {{8, 5, "past the last column"},
+                 {2, 3, "void cells"},
+                 {8, 9, "on a tile"},
+                 {-1, 7, "left of the grid"},
                  {0, 18, "past the top"}};
     int n = 0;
     for (const auto& k : cases) {
@@ -427,9 +431,10 @@ TEST_P(OutOfMoveRestartTest, ANewGameDropsThePendingOutOfMovesReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Restarts, OutOfMoveRestartTest,
-    ::testing::Values(Restart{"Reset", [](TableCom* t) { t->reset(); }},
-                      Restart{"NewTray", [](TableCom* t) { t->removeAllOldBlocks(); }},
-                      Restart{"NewBoard", [](TableCom* t) { t->addBoard(BoardCom::createBoardMatrixForDefaultBoard()); }}),
+    ::testing::Values(
+        Restart{"Reset", [](TableCom* t) { t->reset(); }},
+        Restart{"NewTray", [](TableCom* t) { t->removeAllOldBlocks(); }},
+        Restart{"NewBoard", [](TableCom* t) { t->addBoard(BoardCom::createBoardMatrixForDefaultBoard()); }}),
     [](const ::testing::TestParamInfo<Restart>& i) { return std::string(i.param.name); });
 
 TEST_F(TableFlowTest, ClearingTheTrayDuringADragEndsTheDragSoNewPiecesCanBeTaken) {
@@ -474,6 +479,35 @@ TEST_F(GridLinesTest, TheEditorGridHasALineAlongEveryRowAndColumnEdge) {
     EXPECT_EQ(lines[6]->getDisplayedColor(), eng::Color3B(255, 255, 255));
     EXPECT_NE(lines[5]->getDisplayedColor(), eng::Color3B(255, 255, 255));
     EXPECT_EQ(lines[20]->getContentSize(), eng::Size(6, 19 * 56 + 6));
+}
+
+}  // namespace
+
+namespace {
+
+class TableLifetimeTest : public testsupport::TableTest {};
+
+TEST_F(TableLifetimeTest, ATrayRebuiltFromThePlacementCallbackEndsTheTouchOnce) {
+    setTrayShape(0, BLOCK_SINGLE, 2);
+    table->setOnPlaceBlockInBoard([this](TableCom* t) {
+        ++placements;
+        t->removeAllOldBlocks();
+    });
+    dragTo(0, 4, 9);
+    EXPECT_EQ(placements, 1);
+    EXPECT_EQ(touchEnded, 1);
+    EXPECT_TRUE(board->existCellAt(9, 4));
+    EXPECT_TRUE(table->getBlocks().empty());
+}
+
+TEST_F(TableLifetimeTest, PiecesThatOutliveTheirTableIgnoreTouches) {
+    setTrayShape(0, BLOCK_SINGLE, 2);
+    eng::RefPtr<eng::Node> piece = table->getBlocks()[0]->getOwner();
+    layer->removeComponent(table);
+    table = nullptr;
+    input()->touchBegan(1, trayMiddle(0));
+    input()->touchEnded(1, trayMiddle(0));
+    EXPECT_EQ(touched, 0);
 }
 
 }  // namespace

@@ -53,15 +53,17 @@ inline std::string freshWritableDir() {
 inline void addSoundFiles(const std::string& dir) {
     std::string folder = dir + "sound/";
     eng::FileUtils::getInstance()->createDirectory(folder);
-    const char* names[] = {"bgm_title.mp3", "buttonclick.mp3", "gameover.mp3", "highscore.mp3", "tile_place2.mp3",
-                           "tile_pop.mp3", "tile_wind.mp3", "filled_row.mp3", "clam_gift.mp3",
-                           "level_completed_02.mp3", "level_fail.mp3", "blast.mp3", "blast_large.mp3",
-                           "bomb_drop.mp3", "coincollect.mp3"};
+    const char* names[] = {"bgm_title.mp3",   "buttonclick.mp3",        "gameover.mp3",   "highscore.mp3",
+                           "tile_place2.mp3", "tile_pop.mp3",           "tile_wind.mp3",  "filled_row.mp3",
+                           "clam_gift.mp3",   "level_completed_02.mp3", "level_fail.mp3", "blast.mp3",
+                           "blast_large.mp3", "bomb_drop.mp3",          "coincollect.mp3"};
     for (const char* n : names) eng::FileUtils::getInstance()->writeStringToFile("ID3\x03", folder + n);
     eng::FileUtils::getInstance()->setSearchPaths({dir});
 }
 
-inline void removeAllFrames() { eng::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
+inline void removeAllFrames() {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+}
 
 inline std::vector<std::string> playedFiles() {
     std::vector<std::string> out;

@@ -269,7 +269,10 @@ TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
     doc.Parse(ss.str().c_str());
     ASSERT_FALSE(doc.HasParseError());
     ASSERT_TRUE(doc.IsObject());
-    EXPECT_STREQ(doc["type"].GetString(), "Scene");
+    // The root is the running scene, whichever class the game runs.
+    std::string rootType = doc["type"].GetString();
+    EXPECT_GE(rootType.size(), 5u);
+    EXPECT_EQ(rootType.substr(rootType.size() - 5), "Scene") << rootType;
     EXPECT_TRUE(doc["children"].IsArray());
     EXPECT_GT(doc["children"].Size(), 0u);
 

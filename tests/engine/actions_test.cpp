@@ -69,6 +69,58 @@ TEST_F(ActionsTest, RepeatOfThreeBlinksThenCallBackFiresOnceAtTheEnd) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionsTest, CallBacksInsideCompositesFireOnTheFrameTheirTimeIsReached) {
+    struct Case {
+        const char* name;
+        std::function<RefPtr<Action>(std::function<void()>)> make;
+        std::vector<uint64_t> frames;  // within the first 20
+    };
+    auto call = [](std::function<void()> f) { return CallFunc::create(std::move(f)); };
+    const std::vector<Case> cases = {
+        {"delay then call",
+         [&](auto f) { return RefPtr<Action>(Sequence::create(DelayTime::create(0.1f), call(f))); },
+         {6}},
+        {"instant only", [&](auto f) { return RefPtr<Action>(Sequence::create(call(f))); }, {1}},
+        {"nested sequences",
+         [&](auto f) {
+             return RefPtr<Action>(Sequence::create(Sequence::create(DelayTime::create(0.05f)),
+                                                    Sequence::create(DelayTime::create(0.05f), call(f))));
+         },
+         {6}},
+        {"spawn of a short branch",
+         [&](auto f) {
+             return RefPtr<Action>(
+                 Spawn::create(DelayTime::create(0.2f), Sequence::create(DelayTime::create(0.05f), call(f))));
+         },
+         {3}},
+        {"repeat three times",
+         [&](auto f) {
+             return RefPtr<Action>(Repeat::create(Sequence::create(DelayTime::create(0.05f), call(f)), 3));
+         },
+         {3, 6, 9}},
+        {"repeat forever",
+         [&](auto f) {
+             return RefPtr<Action>(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), call(f))));
+         },
+         {6, 12, 18}},
+        {"eased sequence",
+         [&](auto f) {
+             return RefPtr<Action>(
+                 EaseExponentialOut::create(Sequence::create(MoveBy::create(0.1f, Vec2(1, 0)), call(f))));
+         },
+         {6}},
+    };
+    for (const auto& c : cases) {
+        auto node = addNode();
+        std::vector<uint64_t> fired;
+        uint64_t start = director->getTotalFrames();
+        node->runAction(c.make([&] { fired.push_back(director->getTotalFrames() - start); }));
+        step(20);
+        EXPECT_EQ(fired, c.frames) << c.name;
+        node->removeFromParent();
+    }
+}
+
 TEST_F(ActionsTest, StopAllBeforeTheEndCancelsTheCallBack) {
     auto node = addNode();
     int calls = 0;
@@ -148,6 +200,8 @@ TEST_F(ActionsTest, MovesAddTheirIncrementsSoADragDuringAMoveIsKept) {
 TEST_F(ActionsTest, ActionsOnANodeOutsideTheRunningSceneWaitUntilItEnters) {
     auto node = Node::create();
     node->runAction(MoveBy::create(0.1f, Vec2(60, 0)));
+    step(10);
+    node->resume();  // not in the running scene: still held
     step(10);
     EXPECT_EQ(node->getPositionX(), 0.f);
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);

@@ -21,7 +21,8 @@ protected:
     void SetUp() override {
         eng::Director::getInstance()->reset();
         dir = testsupport::freshWritableDir();
-        eng::setLogSink([this](eng::LogPriority, const std::string&, const std::string& t) { logs.push_back(t); });
+        eng::setLogSink(
+            [this](eng::LogPriority, const std::string&, const std::string& t) { logs.push_back(t); });
     }
     void TearDown() override { eng::setLogSink(nullptr); }
     // A new process: the engine store and the cache forget everything.
@@ -29,7 +30,9 @@ protected:
         eng::UserDefault::resetForTests();
         UserDefaultEnc::resetForTests();
     }
-    std::string deviceValue(const char* key) { return eng::UserDefault::getInstance()->getStringForKey(key, "<none>"); }
+    std::string deviceValue(const char* key) {
+        return eng::UserDefault::getInstance()->getStringForKey(key, "<none>");
+    }
     UserDefaultEnc* store() { return UserDefaultEnc::getInstance(); }
 
     std::string dir;
@@ -67,9 +70,9 @@ TEST_F(SettingsStoreTest, TheDecoderStopsAtTheFirstCharacterOutsideTheAlphabet) 
     struct Case {
         const char* stored;
         std::string plain;
-    } cases[] = {{"TWFu", "Man"},     {"TW*Fu", "M"},        {"TWE=", "Ma"},   {"TQ==TWFu", "M"},
-                 {"TWFu\n", "Man"},   {"T", ""},             {"\xc3\xa9TWFu", ""}, {"TWF", "Ma"},
-                 {"TWFu TWFu", "Man"}};
+    } cases[] = {{"TWFu", "Man"},      {"TW*Fu", "M"},    {"TWE=", "Ma"},
+                 {"TQ==TWFu", "M"},    {"TWFu\n", "Man"}, {"T", ""},
+                 {"\xc3\xa9TWFu", ""}, {"TWF", "Ma"},     {"TWFu TWFu", "Man"}};
     for (const auto& c : cases) EXPECT_EQ(UserDefaultEnc::base64_decode(c.stored), c.plain) << c.stored;
 }
 
@@ -121,8 +124,8 @@ TEST_F(SettingsStoreTest, BoolsAreOneOrZeroAndAnyOtherTextIsTrue) {
     struct Case {
         const char* text;
         bool dflt, want;
-    } cases[] = {{"0", true, false}, {"1", false, true}, {"yes", false, true}, {"00", false, true},
-                 {"", true, true},   {"", false, false}};
+    } cases[] = {{"0", true, false},  {"1", false, true}, {"yes", false, true},
+                 {"00", false, true}, {"", true, true},   {"", false, false}};
     for (const auto& c : cases) {
         store()->setStringForKey("key_alreadysync", c.text);
         EXPECT_EQ(store()->getBoolForKey("key_alreadysync", c.dflt), c.want) << "'" << c.text << "'";

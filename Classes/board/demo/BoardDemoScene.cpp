@@ -12,8 +12,9 @@
 namespace {
 
 // Tile colours 1 to 8 ("tile_0.png" to "tile_7.png").
-const eng::Color3B kPalette[8] = {{0xE6, 0x9F, 0x00}, {0x56, 0xB4, 0xE9}, {0x00, 0x9E, 0x73}, {0xF0, 0xE4, 0x42},
-                                  {0x00, 0x72, 0xB2}, {0xD5, 0x5E, 0x00}, {0xCC, 0x79, 0xA7}, {0x9A, 0x9A, 0x9A}};
+const eng::Color3B kPalette[8] = {{0xE6, 0x9F, 0x00}, {0x56, 0xB4, 0xE9}, {0x00, 0x9E, 0x73},
+                                  {0xF0, 0xE4, 0x42}, {0x00, 0x72, 0xB2}, {0xD5, 0x5E, 0x00},
+                                  {0xCC, 0x79, 0xA7}, {0x9A, 0x9A, 0x9A}};
 
 // A picture as BGRA bytes, drawn pixel by pixel (y down from the top).
 struct Canvas {
@@ -67,14 +68,30 @@ void drawTile(const std::string& name, eng::Color3B base, int mark) {
             float dx = x - n / 2 + 0.5f, dy = y - n / 2 + 0.5f;
             bool inMark = false;
             switch (mark) {
-                case 0: inMark = dx * dx + dy * dy < 36; break;
-                case 1: inMark = std::abs(std::hypot(dx, dy) - 7) < 2; break;
-                case 2: inMark = dy < 6 && dy > -6 && std::abs(dx) < (dy + 6) * 0.6f; break;
-                case 3: inMark = std::abs(dx) < 5 && std::abs(dy) < 5; break;
-                case 4: inMark = std::abs(dx) + std::abs(dy) < 7; break;
-                case 5: inMark = (std::abs(dx) < 2 && std::abs(dy) < 7) || (std::abs(dy) < 2 && std::abs(dx) < 7); break;
-                case 6: inMark = std::abs(dy) < 2.5f && std::abs(dx) < 8; break;
-                default: inMark = std::abs(dx) + std::abs(dy) < 8 && (std::abs(dx) < 2 || std::abs(dy) < 2); break;
+                case 0:
+                    inMark = dx * dx + dy * dy < 36;
+                    break;
+                case 1:
+                    inMark = std::abs(std::hypot(dx, dy) - 7) < 2;
+                    break;
+                case 2:
+                    inMark = dy < 6 && dy > -6 && std::abs(dx) < (dy + 6) * 0.6f;
+                    break;
+                case 3:
+                    inMark = std::abs(dx) < 5 && std::abs(dy) < 5;
+                    break;
+                case 4:
+                    inMark = std::abs(dx) + std::abs(dy) < 7;
+                    break;
+                case 5:
+                    inMark = (std::abs(dx) < 2 && std::abs(dy) < 7) || (std::abs(dy) < 2 && std::abs(dx) < 7);
+                    break;
+                case 6:
+                    inMark = std::abs(dy) < 2.5f && std::abs(dx) < 8;
+                    break;
+                default:
+                    inMark = std::abs(dx) + std::abs(dy) < 8 && (std::abs(dx) < 2 || std::abs(dy) < 2);
+                    break;
             }
             if (inMark) c = shade(base, 0.72f);
             cv.set(x, y, c, a);
@@ -133,7 +150,9 @@ void BoardDemoScene::ensureBoardFrames() {
     if (!cache->hasSpriteFrame("board_coner_in.png")) drawCorner("board_coner_in.png", true);
 }
 
-eng::RefPtr<BoardDemoScene> BoardDemoScene::create() { return eng::makeRef<BoardDemoScene>(); }
+eng::RefPtr<BoardDemoScene> BoardDemoScene::create() {
+    return eng::makeRef<BoardDemoScene>();
+}
 
 bool BoardDemoScene::init() {
     if (!eng::Scene::init()) return false;
@@ -174,7 +193,8 @@ bool BoardDemoScene::init() {
     listener->onTouchEnded = [this](eng::Touch*, eng::Event*) {
         if (gameOver) restart();
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               layer);
 
     restart();
     return true;
@@ -188,7 +208,8 @@ void BoardDemoScene::restart() {
     showScore();
     table->addBoard(BoardCom::createBoardMatrixForDefaultBoard());
     if (table->getBlocks().empty()) {
-        for (int i = 0; i < 3; ++i) table->addBlock(BlockCom::createTableMatrixForBlock(BLOCK_SINGLE, 2, 0, 0, -1));
+        for (int i = 0; i < 3; ++i)
+            table->addBlock(BlockCom::createTableMatrixForBlock(BLOCK_SINGLE, 2, 0, 0, -1));
     }
     refillTray(true);
 }
@@ -222,7 +243,8 @@ void BoardDemoScene::refillTray(bool slideIn) {
         }
     }
     table->setEnableTouchEventBlocks(anyFits);
-    if (!anyFits) scheduleOnce([this](float) { onOutOfMoves(); }, slideIn ? 1.0f : 0.f, "demo_tray_out_of_moves");
+    if (!anyFits)
+        scheduleOnce([this](float) { onOutOfMoves(); }, slideIn ? 1.0f : 0.f, "demo_tray_out_of_moves");
 }
 
 void BoardDemoScene::showScore() {

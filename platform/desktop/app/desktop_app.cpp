@@ -13,7 +13,10 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
+#include <chrono>
+
 #include "engine/core/director.h"
+#include "platform/desktop/host/DesktopHost.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -122,7 +125,16 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
     return true;
 }
 
+namespace {
+std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+}
+
+double millisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_start).count();
+}
+
 int runDesktop(const Options& options, const AppFactory& factory) {
+    g_start = std::chrono::steady_clock::now();
     Options opt = options;
     Script script;
     if (!opt.script.empty()) {
@@ -145,6 +157,9 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     }
     fu->setAssetRoot(opt.assets.empty() ? std::string(TARVOLIN_DEFAULT_ASSET_DIR) : opt.assets);
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
+    // The game's host calls (sign-in, cloud, leaderboards, videos, shares)
+    // are answered by the desktop stand-in, under the data folder.
+    desktop_host::DesktopHost::install();
 
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {

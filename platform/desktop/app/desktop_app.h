@@ -37,4 +37,7 @@ using AppFactory = std::function<std::unique_ptr<eng::Application>()>;
 // Runs the program; the exit status (0 on a normal end).
 int runDesktop(const Options& options, const AppFactory& factory);
 
+// Wall-clock milliseconds since runDesktop began (for the start-up timing line).
+double millisecondsSinceStart();
+
 }  // namespace desktop

@@ -25,6 +25,10 @@ public:
         if (finished()) return;
         eng::Director::getInstance()->mainLoop();
         ++frames_;
+        if (!firstFrameLogged_ && eng::Director::getInstance()->getDrawnFrames() > 0) {
+            firstFrameLogged_ = true;
+            eng::log("cpp desktop first frame drawn %.1f ms after start", millisecondsSinceStart());
+        }
         if (window_) pace();
     }
 
@@ -117,6 +121,7 @@ private:
     SDL_Window* window_;
     RenderTarget* target_;
     eng::Application* app_;
+    bool firstFrameLogged_ = false;
     uint64_t frames_ = 0;
     uint64_t frequency_ = 1, last_ = 0;
     bool closed_ = false, quit_ = false, mouseDown_ = false, minimised_ = false, background_ = false;

@@ -1,0 +1,160 @@
+// Shared set-up of the button and factory tests: a fresh director with a
+// running scene and an off-screen renderer at the design size, touches sent
+// through the event dispatcher, generated pictures in a scratch folder and a
+// recorder of a widget's touch events.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui/button.h"
+
+namespace ui_kit_test {
+
+// A scratch folder per test process, removed at exit unless
+// TARVOLIN_KEEP_UI_KIT_PNGS is set (to look at the saved frames).
+inline std::string scratchDir() {
+    struct Dir {
+        std::string path;
+        Dir() {
+            char tmpl[] = "/tmp/tarvolin_ui_kit_XXXXXX";
+            const char* d = mkdtemp(tmpl);
+            path = std::string(d ? d : "/tmp") + "/";
+        }
+        ~Dir() {
+            if (!std::getenv("TARVOLIN_KEEP_UI_KIT_PNGS") && path != "/tmp/") {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        }
+    };
+    static Dir dir;
+    return dir.path;
+}
+
+// A w x h PNG whose pixels come from fn(x, y) (y down); its full path.
+inline std::string writePNG(const std::string& name, int w, int h,
+                            const std::function<eng::Color4B(int, int)>& fn) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            eng::Color4B c = fn(x, y);
+            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    std::string path = scratchDir() + name;
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    return path;
+}
+
+inline std::string solidPNG(const std::string& name, int w, int h, eng::Color4B c) {
+    return writePNG(name, w, h, [c](int, int) { return c; });
+}
+
+inline std::string writeText(const std::string& name, const std::string& text) {
+    std::string path = scratchDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Records a widget's touch events as "B M E C" and its clicks as "K".
+struct Recorder {
+    std::string log;
+    void attach(eng::ui::Widget* w) {
+        w->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType t) {
+            static const char* names[] = {"B", "M", "E", "C"};
+            log += names[static_cast<int>(t)];
+        });
+        w->addClickEventListener([this](eng::Ref*) { log += "K"; });
+    }
+};
+
+class UiKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::getInstance()->reset();
+        renderer = eng::OffscreenRenderer::create(640, 1136);
+        ASSERT_TRUE(renderer);
+        eng::Director::getInstance()->setRenderer(renderer.get());
+        scene = eng::Scene::create();
+        eng::Director::getInstance()->runWithScene(scene);
+    }
+    void TearDown() override {
+        eng::Director::getInstance()->reset();
+        eng::Director::getInstance()->setRenderer(nullptr);
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        renderer.reset();
+    }
+
+    static eng::EventDispatcher* input() { return eng::Director::getInstance()->getEventDispatcher(); }
+    static void frames(int n) { eng::Director::getInstance()->stepFrames(n); }
+    static void down(eng::Vec2 p) { input()->touchBegan(0, p); }
+    static void move(eng::Vec2 p) { input()->touchMoved(0, p); }
+    static void up(eng::Vec2 p) { input()->touchEnded(0, p); }
+    static void cancel(eng::Vec2 p) { input()->touchCancelled(0, p); }
+    static void tap(eng::Vec2 p) {
+        down(p);
+        frames(1);
+        up(p);
+    }
+
+    void draw() { eng::Director::getInstance()->drawScene(true); }
+    // Draws the scene and saves it as a PNG in the scratch folder.
+    std::string drawToPNG(const std::string& name) {
+        draw();
+        std::string path = scratchDir() + name;
+        EXPECT_TRUE(renderer->saveToPNG(path));
+        return path;
+    }
+
+    std::unique_ptr<eng::OffscreenRenderer> renderer;
+    eng::RefPtr<eng::Scene> scene;
+};
+
+// One pixel of a saved PNG (x right, y down).
+struct PNGPixels {
+    SDL_Surface* surface = nullptr;
+    explicit PNGPixels(const std::string& path) {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (loaded) {
+            surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~PNGPixels() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    PNGPixels(const PNGPixels&) = delete;
+    PNGPixels& operator=(const PNGPixels&) = delete;
+    bool ok() const { return surface != nullptr; }
+    int height() const { return surface ? surface->h : 0; }
+    eng::Color4B at(int x, int y) const {
+        const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return eng::Color4B(p[0], p[1], p[2], p[3]);
+    }
+    // At a world point of a 1:1 design-size frame (y up).
+    eng::Color4B atWorld(float x, float y) const {
+        return at(static_cast<int>(x), height() - 1 - static_cast<int>(y));
+    }
+};
+
+}  // namespace ui_kit_test
+
+namespace eng {
+inline std::ostream& operator<<(std::ostream& os, const Color4B& c) {
+    return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+}  // namespace eng
