@@ -24,7 +24,8 @@ inline bool recordJson(const uint8_t* data, std::size_t size) {
     if (!DataUserInfoCodec::readJson(text, record)) return true;
     std::string again = DataUserInfoCodec::toJson(record);
     dataUserInfo back;
-    return DataUserInfoCodec::readJson(again, back) && back == record && DataUserInfoCodec::toJson(back) == again;
+    return DataUserInfoCodec::readJson(again, back) && back == record &&
+           DataUserInfoCodec::toJson(back) == again;
 }
 
 // A package file: read as a property list and converted to a package; the
@@ -34,10 +35,12 @@ inline bool levelPlist(const uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     // The info file's array form goes through the same reader.
     files->getValueVectorFromData(text, size);
-    std::unique_ptr<SPackage> first = PuzzleStoringManager::valueMapToPackage(files->getValueMapFromData(text, size));
+    std::unique_ptr<SPackage> first =
+        PuzzleStoringManager::valueMapToPackage(files->getValueMapFromData(text, size));
     std::unique_ptr<SPackage> second =
         PuzzleStoringManager::valueMapToPackage(PuzzleStoringManager::packageToValueMap(*first));
-    if (second->id != first->id || second->name != first->name || second->levels.size() != first->levels.size())
+    if (second->id != first->id || second->name != first->name ||
+        second->levels.size() != first->levels.size())
         return false;
     for (const auto& [index, level] : first->levels) {
         auto it = second->levels.find(level->id);

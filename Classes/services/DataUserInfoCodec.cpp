@@ -10,6 +10,7 @@
 #include <cereal/types/vector.hpp>
 
 #include <exception>
+#include <stdexcept>
 #include <sstream>
 
 namespace {
@@ -25,12 +26,34 @@ void serialize(Archive& ar, dataChapterInfo& chapter, std::uint32_t const versio
     }
 }
 
+// The chapter list, written exactly as cereal writes a vector; reading refuses
+// a list longer than any record this game writes, before making room for it.
+struct ChapterList {
+    std::vector<dataChapterInfo>& chapters;
+};
+
+template <class Archive>
+void save(Archive& ar, const ChapterList& list) {
+    ar(cereal::make_size_tag(static_cast<cereal::size_type>(list.chapters.size())));
+    for (const auto& chapter : list.chapters) ar(chapter);
+}
+
+template <class Archive>
+void load(Archive& ar, ChapterList& list) {
+    cereal::size_type size = 0;
+    ar(cereal::make_size_tag(size));
+    if (size > DataUserInfoCodec::kMaxChapters) throw std::runtime_error("too many chapters");
+    list.chapters.resize(static_cast<std::size_t>(size));
+    for (auto& chapter : list.chapters) ar(chapter);
+}
+
 template <class Archive>
 void serialize(Archive& ar, dataUserInfo& record, std::uint32_t const version) {
     if (version <= 1) {
+        ChapterList chapters{record.chapters};
         ar(cereal::make_nvp("freeHint", record.freeHint), cereal::make_nvp("gold", record.gold),
            cereal::make_nvp("hsClassic", record.hsClassic), cereal::make_nvp("winCount", record.winCount),
-           cereal::make_nvp("loseCount", record.loseCount), cereal::make_nvp("chapters", record.chapters));
+           cereal::make_nvp("loseCount", record.loseCount), cereal::make_nvp("chapters", chapters));
     } else {
         t_skippedNewerVersion = true;
     }
@@ -92,7 +115,9 @@ std::string toJson(const dataUserInfo& record) {
     return out.str();
 }
 
-bool lastReadSkippedNewerVersion() { return t_skippedNewerVersion; }
+bool lastReadSkippedNewerVersion() {
+    return t_skippedNewerVersion;
+}
 
 bool readJson(const std::string& text, dataUserInfo& into, std::string* error) {
     t_skippedNewerVersion = false;

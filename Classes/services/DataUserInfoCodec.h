@@ -14,6 +14,8 @@ namespace DataUserInfoCodec {
 // before any parsing: a real record is a few hundred bytes, four levels deep.
 constexpr std::size_t kMaxTextBytes = 1u << 20;
 constexpr int kMaxNesting = 16;
+// A longer chapter list is refused: its saved text would pass the size limit.
+constexpr std::size_t kMaxChapters = 4096;
 
 // The record's JSON text (no trailing line break).
 std::string toJson(const dataUserInfo& record);

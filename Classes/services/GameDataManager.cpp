@@ -21,13 +21,19 @@ namespace {
 constexpr const char* kUserDataKey = "userdata";
 constexpr int kMaxKeptDamagedRecords = 16;
 
-const LevelCatalog& levels() { return PuzzleStoringManager::getInstance()->catalog(); }
+const LevelCatalog& levels() {
+    return PuzzleStoringManager::getInstance()->catalog();
+}
 
-int32_t addOne(int32_t v) { return v == INT32_MAX ? v : v + 1; }
+int32_t addOne(int32_t v) {
+    return v == INT32_MAX ? v : v + 1;
+}
 
 }  // namespace
 
-GameDataManager::GameDataManager() { userData = initNewDataUser(); }
+GameDataManager::GameDataManager() {
+    userData = initNewDataUser();
+}
 
 // ---- the record ----
 
@@ -38,9 +44,13 @@ dataUserInfo GameDataManager::initNewDataUser() {
     return record;
 }
 
-std::string GameDataManager::serializeDataOut(const dataUserInfo& data) const { return DataUserInfoCodec::toJson(data); }
+std::string GameDataManager::serializeDataOut(const dataUserInfo& data) const {
+    return DataUserInfoCodec::toJson(data);
+}
 
-std::string GameDataManager::serializeCurrentDataOut() const { return serializeDataOut(userData); }
+std::string GameDataManager::serializeCurrentDataOut() const {
+    return serializeDataOut(userData);
+}
 
 bool GameDataManager::readRecord(const std::string& text, dataUserInfo& base, bool logFailure) {
     std::string error;
@@ -75,9 +85,11 @@ void GameDataManager::keepDamagedRecord(const std::string& text) {
         }
         if (files->writeStringToFile(text, path)) {
             keptDamagedPath = path;
-            eng::log("cpp >>>>> GameDataManager openDataLocal kept the unreadable record in %s", path.c_str());
+            eng::log("cpp >>>>> GameDataManager openDataLocal kept the unreadable record in %s",
+                     path.c_str());
         } else {
-            eng::log("cpp ##### GameDataManager openDataLocal cannot keep the unreadable record in %s", path.c_str());
+            eng::log("cpp ##### GameDataManager openDataLocal cannot keep the unreadable record in %s",
+                     path.c_str());
         }
         return;
     }
@@ -110,7 +122,9 @@ void GameDataManager::saveDataCloud() {
                                    HostSettings::kSavedGameName, true);
 }
 
-void GameDataManager::fetchDataCloud() { NativeUtils::loadGameDataDrive(HostSettings::kSavedGameName); }
+void GameDataManager::fetchDataCloud() {
+    NativeUtils::loadGameDataDrive(HostSettings::kSavedGameName);
+}
 
 void GameDataManager::handleDataConflict(const std::string& cloudText) {
     eng::log("cpp GameDataManager handleDataConflict  %s", cloudText.c_str());
@@ -128,13 +142,15 @@ void GameDataManager::handleDataConflict(const std::string& cloudText) {
     dataUserInfo cloud = local;
     bool complete = readRecord(cloudText, cloud, true);
     if (!complete || DataUserInfoCodec::lastReadSkippedNewerVersion()) {
-        eng::log("cpp ##### GameDataManager handleDataConflict cloud record incomplete, unread fields stay local");
+        eng::log(
+            "cpp ##### GameDataManager handleDataConflict cloud record incomplete, unread fields stay local");
     }
     setUserData(compareAndMergeData(local, cloud));
     saveDataLocal();
 }
 
-dataUserInfo GameDataManager::compareAndMergeData(const dataUserInfo& local, const dataUserInfo& cloud) const {
+dataUserInfo GameDataManager::compareAndMergeData(const dataUserInfo& local,
+                                                  const dataUserInfo& cloud) const {
     return PuzzleProgress::mergeRecords(local, cloud);
 }
 
@@ -153,9 +169,13 @@ void GameDataManager::countLoseUp() {
 
 // ---- puzzle progress ----
 
-int GameDataManager::getStartCollectedIn(int package) const { return PuzzleProgress::starsIn(userData, package); }
+int GameDataManager::getStartCollectedIn(int package) const {
+    return PuzzleProgress::starsIn(userData, package);
+}
 
-int GameDataManager::getAllStarCollected() const { return PuzzleProgress::allStars(userData, levels()); }
+int GameDataManager::getAllStarCollected() const {
+    return PuzzleProgress::allStars(userData, levels());
+}
 
 bool GameDataManager::isPackageUnlocked(int package) const {
     return PuzzleProgress::isPackageUnlocked(userData, levels(), package);
@@ -184,4 +204,6 @@ void GameDataManager::finishLevel(int package, int level) {
     NativeUtils::googleTracking("", "GamePlay", "Button", label, 0);
 }
 
-void GameDataManager::initPackage(int count) { PuzzleProgress::initPackage(userData, count); }
+void GameDataManager::initPackage(int count) {
+    PuzzleProgress::initPackage(userData, count);
+}

@@ -42,7 +42,8 @@ int32_t packageState(const dataUserInfo& record, const LevelCatalog& catalog, in
     return PACKAGE_STATE_UNLOCKED;
 }
 
-bool isLevelUnlocked(const dataUserInfo& record, const LevelCatalog& catalog, int32_t package, int32_t level) {
+bool isLevelUnlocked(const dataUserInfo& record, const LevelCatalog& catalog, int32_t package,
+                     int32_t level) {
     return isPackageUnlocked(record, catalog, package) && starsIn(record, package) >= level;
 }
 

@@ -163,7 +163,9 @@ bool PuzzleStoringManager::saveInfo() {
     return writeVector(counts, getInfoFileName());
 }
 
-int32_t PuzzleStoringManager::getTotalPackages() const { return static_cast<int32_t>(info.size()); }
+int32_t PuzzleStoringManager::getTotalPackages() const {
+    return static_cast<int32_t>(info.size());
+}
 
 int32_t PuzzleStoringManager::getTotalLevelsOfPackage(int32_t package) const {
     if (package < 0 || package >= getTotalPackages()) return 0;
@@ -233,7 +235,8 @@ int32_t PuzzleStoringManager::getNumberStarToUnlock(int32_t package) {
     if (package < 0) return 0;
     std::vector<int32_t> list = loadListStarForUnlockPackages();
     int64_t sum = 0;
-    for (int32_t i = 0; i <= package && i < static_cast<int32_t>(list.size()); ++i) sum += list[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i <= package && i < static_cast<int32_t>(list.size()); ++i)
+        sum += list[static_cast<std::size_t>(i)];
     return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
 }
 

@@ -42,10 +42,18 @@ void replay(const char* target, Body body) {
 
 }  // namespace
 
-TEST(FuzzCorpus, RecordJsonSeedsKeepTheirInvariants) { replay("record_json", fuzzing::recordJson); }
+TEST(FuzzCorpus, RecordJsonSeedsKeepTheirInvariants) {
+    replay("record_json", fuzzing::recordJson);
+}
 
-TEST(FuzzCorpus, LevelPlistSeedsKeepTheirInvariants) { replay("level_plist", fuzzing::levelPlist); }
+TEST(FuzzCorpus, LevelPlistSeedsKeepTheirInvariants) {
+    replay("level_plist", fuzzing::levelPlist);
+}
 
-TEST(FuzzCorpus, MatrixStringSeedsKeepTheirInvariants) { replay("matrix_string", fuzzing::matrixString); }
+TEST(FuzzCorpus, MatrixStringSeedsKeepTheirInvariants) {
+    replay("matrix_string", fuzzing::matrixString);
+}
 
-TEST(FuzzCorpus, SettingsValueSeedsKeepTheirInvariants) { replay("settings_value", fuzzing::settingsValue); }
+TEST(FuzzCorpus, SettingsValueSeedsKeepTheirInvariants) {
+    replay("settings_value", fuzzing::settingsValue);
+}

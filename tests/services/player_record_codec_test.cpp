@@ -181,7 +181,8 @@ const std::string kHead =
 INSTANTIATE_TEST_SUITE_P(
     DamagedTexts, PlayerRecordPartialRead,
     ::testing::Values(
-        PartialCase{"MissingGold", R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "hsClassic": 9}})",
+        PartialCase{"MissingGold",
+                    R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "hsClassic": 9}})",
                     withHints(4)},
         PartialCase{"NotJson", "this is not json", newPlayer(3)},
         PartialCase{"TopLevelArray", R"([{"cereal_class_version": 1, "freeHint": 4}])", newPlayer(3)},
@@ -194,27 +195,50 @@ INSTANTIATE_TEST_SUITE_P(
         PartialCase{"TooLargeNumber",
                     R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 2147483648}})",
                     withHints(4)},
-        PartialCase{"TextNumber", R"({"value0": {"cereal_class_version": 1, "freeHint": "4"}})", newPlayer(3)},
+        PartialCase{"TextNumber", R"({"value0": {"cereal_class_version": 1, "freeHint": "4"}})",
+                    newPlayer(3)},
         PartialCase{"ChaptersNotArray", kHead + R"("chapters": {"numberStar": 1}}})",
                     upToChapters({{0}, {0}, {0}})},
         PartialCase{"ChapterNotObject", kHead + R"("chapters": [3]}})", upToChapters({{0}})},
         PartialCase{"FirstChapterWithoutVersion", kHead + R"("chapters": [{"numberStar": 3}]}})",
                     upToChapters({{0}})},
-        PartialCase{"SecondChapterBroken",
-                    kHead + R"("chapters": [{"cereal_class_version": 1, "numberStar": 6}, {"numberStar": true}]}})",
-                    upToChapters({{6}, {0}})},
+        PartialCase{
+            "SecondChapterBroken",
+            kHead + R"("chapters": [{"cereal_class_version": 1, "numberStar": 6}, {"numberStar": true}]}})",
+            upToChapters({{6}, {0}})},
         PartialCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), newPlayer(3)},
         PartialCase{"DeepNestingInsideAnObject",
                     R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "x": )" + std::string(50, '[') +
                         std::string(50, ']') + "}}",
                     newPlayer(3)},
-        PartialCase{"HugeText", std::string(kWorkedExample) + std::string(DataUserInfoCodec::kMaxTextBytes, ' '),
+        PartialCase{"HugeText",
+                    std::string(kWorkedExample) + std::string(DataUserInfoCodec::kMaxTextBytes, ' '),
                     newPlayer(3)},
+        PartialCase{"TooManyChapters",
+                    kHead + R"("chapters": [{"cereal_class_version": 1, "numberStar": 1})" +
+                        [] {
+                            std::string more;
+                            for (int i = 0; i < 4096; ++i) more += R"(, {"numberStar": 1})";
+                            return more;
+                        }() +
+                        "]}}",
+                    upToChapters({{0}, {0}, {0}})},
         // A number too long for a double fails the whole parse.
-        PartialCase{"LongNumber", R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 1)" +
-                                      std::string(5000, '7') + "}}",
+        PartialCase{"LongNumber",
+                    R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 1)" +
+                        std::string(5000, '7') + "}}",
                     newPlayer(3)}),
     [](const ::testing::TestParamInfo<PartialCase>& info) { return std::string(info.param.name); });
+
+TEST(PlayerRecordCodec, TheLongestAcceptedChapterListReadsBack) {
+    dataUserInfo r;
+    r.chapters.assign(DataUserInfoCodec::kMaxChapters, dataChapterInfo{7});
+    std::string text = DataUserInfoCodec::toJson(r);
+    EXPECT_LT(text.size(), DataUserInfoCodec::kMaxTextBytes);
+    dataUserInfo back;
+    ASSERT_TRUE(DataUserInfoCodec::readJson(text, back));
+    EXPECT_EQ(back, r);
+}
 
 TEST(PlayerRecordCodec, BracketsInsideStringsDoNotCountAsNesting) {
     std::string text = R"({"value0": {"cereal_class_version": 1, "note": ")" + std::string(100, '[') +

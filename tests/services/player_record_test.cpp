@@ -34,10 +34,14 @@ const char* kWorkedExample =
 
 // The worked example as the device holds it: standard Base64 of the text.
 const char* kWorkedExampleOnDevice =
-    "ewogICAgInZhbHVlMCI6IHsKICAgICAgICAiY2VyZWFsX2NsYXNzX3ZlcnNpb24iOiAxLAogICAgICAgICJmcmVlSGludCI6IDMsCiAgICAg"
-    "ICAgImdvbGQiOiAyNTAsCiAgICAgICAgImhzQ2xhc3NpYyI6IDk2MCwKICAgICAgICAid2luQ291bnQiOiAyLAogICAgICAgICJsb3NlQ291"
-    "bnQiOiA1LAogICAgICAgICJjaGFwdGVycyI6IFsKICAgICAgICAgICAgewogICAgICAgICAgICAgICAgImNlcmVhbF9jbGFzc192ZXJzaW9u"
-    "IjogMSwKICAgICAgICAgICAgICAgICJudW1iZXJTdGFyIjogMTIKICAgICAgICAgICAgfSwKICAgICAgICAgICAgewogICAgICAgICAgICAg"
+    "ewogICAgInZhbHVlMCI6IHsKICAgICAgICAiY2VyZWFsX2NsYXNzX3ZlcnNpb24iOiAxLAogICAgICAgICJmcmVlSGludCI6IDMsCiAg"
+    "ICAg"
+    "ICAgImdvbGQiOiAyNTAsCiAgICAgICAgImhzQ2xhc3NpYyI6IDk2MCwKICAgICAgICAid2luQ291bnQiOiAyLAogICAgICAgICJsb3Nl"
+    "Q291"
+    "bnQiOiA1LAogICAgICAgICJjaGFwdGVycyI6IFsKICAgICAgICAgICAgewogICAgICAgICAgICAgICAgImNlcmVhbF9jbGFzc192ZXJz"
+    "aW9u"
+    "IjogMSwKICAgICAgICAgICAgICAgICJudW1iZXJTdGFyIjogMTIKICAgICAgICAgICAgfSwKICAgICAgICAgICAgewogICAgICAgICAg"
+    "ICAg"
     "ICAgIm51bWJlclN0YXIiOiAwCiAgICAgICAgICAgIH0KICAgICAgICBdCiAgICB9Cn0=";
 
 std::string readFile(const std::filesystem::path& p) {
@@ -48,7 +52,9 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 // What the device holds under a key, without going through the game's store.
-std::string deviceValue(const char* key) { return eng::UserDefault::getInstance()->getStringForKey(key, ""); }
+std::string deviceValue(const char* key) {
+    return eng::UserDefault::getInstance()->getStringForKey(key, "");
+}
 
 class PlayerRecord : public ServicesFixture {};
 
@@ -150,7 +156,8 @@ TEST_F(PlayerRecord, ADamagedStoredRecordStartsWithWhatCouldBeReadAndIsNeverLost
 TEST_F(PlayerRecord, ARecordWithAWrongMemberKeepsTheFieldsBeforeIt) {
     auto* gdm = freshRecord();
     UserDefaultEnc::getInstance()->setStringForKey(
-        "userdata", R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 77, "hsClassic": "high"}})");
+        "userdata",
+        R"({"value0": {"cereal_class_version": 1, "freeHint": 4, "gold": 77, "hsClassic": "high"}})");
     gdm->openDataLocal();
     EXPECT_EQ(gdm->userData, makeRecord(4, 77, 0, 0, 0, {0, 0, 0}));
     EXPECT_FALSE(gdm->getKeptDamagedRecordPath().empty());
@@ -212,15 +219,17 @@ TEST_F(PlayerRecord, ACloudCopyIsMergedAdoptedAndSavedLocallyButNotUploaded) {
         dataUserInfo merged;
     } cases[] = {
         {"cloud list longer", makeRecord(5, 100, 700, 1, 4, {3, 1}),
-         gdm->serializeDataOut(makeRecord(2, 300, 500, 1, 6, {2, 4, 7})), makeRecord(2, 300, 700, 1, 6, {3, 4, 7})},
+         gdm->serializeDataOut(makeRecord(2, 300, 500, 1, 6, {2, 4, 7})),
+         makeRecord(2, 300, 700, 1, 6, {3, 4, 7})},
         {"cloud list shorter", makeRecord(5, 100, 700, 1, 4, {3, 1, 9}),
          gdm->serializeDataOut(makeRecord(2, 50, 800, 0, 0, {6})), makeRecord(2, 100, 800, 1, 4, {6, 1, 9})},
-        {"cloud list empty", makeRecord(5, 1, 1, 1, 1, {3}), gdm->serializeDataOut(makeRecord(1, 0, 0, 0, 0, {})),
-         makeRecord(1, 1, 1, 1, 1, {3})},
+        {"cloud list empty", makeRecord(5, 1, 1, 1, 1, {3}),
+         gdm->serializeDataOut(makeRecord(1, 0, 0, 0, 0, {})), makeRecord(1, 1, 1, 1, 1, {3})},
         // A damaged cloud copy: what it delivers merges, what it lacks stays local.
         {"cloud text without gold", makeRecord(5, 100, 700, 1, 4, {3, 1}),
          R"({"value0": {"cereal_class_version": 1, "freeHint": 9}})", makeRecord(9, 100, 700, 1, 4, {3, 1})},
-        {"cloud text not json", makeRecord(5, 100, 700, 1, 4, {3, 1}), "%%%", makeRecord(5, 100, 700, 1, 4, {3, 1})},
+        {"cloud text not json", makeRecord(5, 100, 700, 1, 4, {3, 1}), "%%%",
+         makeRecord(5, 100, 700, 1, 4, {3, 1})},
         {"cloud record of a newer version", makeRecord(5, 100, 700, 1, 4, {3, 1}),
          R"({"value0": {"cereal_class_version": 3, "freeHint": 0}})", makeRecord(5, 100, 700, 1, 4, {3, 1})},
     };
@@ -231,7 +240,8 @@ TEST_F(PlayerRecord, ACloudCopyIsMergedAdoptedAndSavedLocallyButNotUploaded) {
         signedIn(true);
         gdm->handleDataConflict(c.cloud);
         EXPECT_EQ(gdm->userData, c.merged) << c.what;
-        EXPECT_EQ(UserDefaultEnc::getInstance()->getStringForKey("userdata", ""), gdm->serializeDataOut(c.merged))
+        EXPECT_EQ(UserDefaultEnc::getInstance()->getStringForKey("userdata", ""),
+                  gdm->serializeDataOut(c.merged))
             << c.what;
         EXPECT_TRUE(host.callsOf("inCloudSaveOrUpdate").empty()) << c.what;
     }

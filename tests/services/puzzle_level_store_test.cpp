@@ -24,7 +24,9 @@ std::string readText(const fs::path& p) {
     return ss.str();
 }
 
-TableMatrix zeros() { return TableMatrix(19, std::vector<int16_t>(10, 0)); }
+TableMatrix zeros() {
+    return TableMatrix(19, std::vector<int16_t>(10, 0));
+}
 
 std::unique_ptr<SLevel> makeLevel(int32_t id, int16_t marker, bool gift = false) {
     auto level = std::make_unique<SLevel>();
@@ -50,9 +52,8 @@ std::unique_ptr<SLevel> makeLevel(int32_t id, int16_t marker, bool gift = false)
 class LevelStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tarvolin_lvs_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("tarvolin_lvs_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "lvs");
         eng::FileUtils::getInstance()->resetForTests();
@@ -78,7 +79,8 @@ protected:
             SPackage package;
             package.id = static_cast<int32_t>(p);
             package.name = "package " + std::to_string(p);
-            for (int l = 0; l < counts[p]; ++l) package.levels[l] = makeLevel(l, static_cast<int16_t>(2 + (l % 8)));
+            for (int l = 0; l < counts[p]; ++l)
+                package.levels[l] = makeLevel(l, static_cast<int16_t>(2 + (l % 8)));
             EXPECT_TRUE(files->writeValueMapToFile(PuzzleStoringManager::packageToValueMap(package),
                                                    pac(static_cast<int>(p)).string()));
             info.emplace_back(counts[p]);
@@ -127,7 +129,8 @@ TEST_F(LevelStoreTest, APackageRoundTripsThroughItsFile) {
     package.levels[1]->blocks[1]->hintAddtionCoordinateX = -2.5f;
 
     auto* files = eng::FileUtils::getInstance();
-    ASSERT_TRUE(files->writeValueMapToFile(PuzzleStoringManager::packageToValueMap(package), pac(0).string()));
+    ASSERT_TRUE(
+        files->writeValueMapToFile(PuzzleStoringManager::packageToValueMap(package), pac(0).string()));
     std::string text = readText(pac(0));
     EXPECT_NE(text.find("<real>3</real>"), std::string::npos);
     EXPECT_NE(text.find("<real>7</real>"), std::string::npos);
@@ -252,7 +255,8 @@ TEST_F(LevelStoreTest, APackageFileWhoseIdDoesNotMatchItsNameIsRefused) {
     fs::copy_file(pac(0), pac(1), fs::copy_options::overwrite_existing);
     PuzzleStoringManager::resetForTests();
     std::vector<std::string> lines;
-    eng::setLogSink([&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
+    eng::setLogSink(
+        [&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
     auto* store = PuzzleStoringManager::getInstance();
     eng::setLogSink(nullptr);
     EXPECT_NE(store->loadPackage(0, false), nullptr);
@@ -260,7 +264,8 @@ TEST_F(LevelStoreTest, APackageFileWhoseIdDoesNotMatchItsNameIsRefused) {
     EXPECT_EQ(store->loadLevel(1, 0), nullptr);
     EXPECT_EQ(store->getTotalPackages(), 2);  // the info file still counts it
     bool logged = false;
-    for (const auto& l : lines) logged |= l.rfind("cpp ##### PuzzleStoringManager loadPackage refused", 0) == 0;
+    for (const auto& l : lines)
+        logged |= l.rfind("cpp ##### PuzzleStoringManager loadPackage refused", 0) == 0;
     EXPECT_TRUE(logged);
 }
 
@@ -344,8 +349,9 @@ TEST_F(LevelStoreTest, InsertingALevelRenumbersTheLaterOnes) {
     store->insertLevel(1, 99, makeLevel(0, 8), false);
     EXPECT_EQ(levelIds(store->loadPackage(1, false)), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(infoOnDisk(), (std::vector<int>{4, 6}));
-    EXPECT_EQ(eng::FileUtils::getInstance()->getValueMapFromFile(pac(1).string())["levels"].asValueVector().size(),
-              5u);
+    EXPECT_EQ(
+        eng::FileUtils::getInstance()->getValueMapFromFile(pac(1).string())["levels"].asValueVector().size(),
+        5u);
 
     store->insertLevel(0, 0, nullptr, true);
     store->insertLevel(7, 0, makeLevel(0, 2), true);
@@ -409,10 +415,10 @@ TEST_F(LevelStoreTest, TheEditorPathPointsReadsAndWritesElsewhere) {
         SPackage p;
         p.id = 0;
         p.levels[0] = makeLevel(0, 6);
-        eng::FileUtils::getInstance()->writeValueMapToFile(PuzzleStoringManager::packageToValueMap(p),
-                                                           (other / "lvs/tarvolin.puzzle.pac0.plist").string());
-        eng::FileUtils::getInstance()->writeValueVectorToFile(eng::ValueVector{eng::Value(1)},
-                                                              (other / "lvs/tarvolin.puzzle.info.plist").string());
+        eng::FileUtils::getInstance()->writeValueMapToFile(
+            PuzzleStoringManager::packageToValueMap(p), (other / "lvs/tarvolin.puzzle.pac0.plist").string());
+        eng::FileUtils::getInstance()->writeValueVectorToFile(
+            eng::ValueVector{eng::Value(1)}, (other / "lvs/tarvolin.puzzle.info.plist").string());
     }
     // Without the trailing separator, as an editor user may type it.
     store->setEditorPath(other.string());
@@ -423,6 +429,13 @@ TEST_F(LevelStoreTest, TheEditorPathPointsReadsAndWritesElsewhere) {
     EXPECT_TRUE(fs::exists(other / "lvs/tarvolin.puzzle.pac1.plist"));
     // The shipped files are untouched.
     EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 3}));
+
+    // A folder without level files keeps what the store held before.
+    fs::create_directories(root / "empty");
+    store->setEditorPath((root / "empty").string());
+    EXPECT_EQ(store->getTotalPackages(), 2);
+    EXPECT_EQ(store->loadAllPackages(false).size(), 2u);
+    EXPECT_EQ(store->loadPackage(0, false), nullptr);  // its file is not under this folder
 
     // A fresh folder gets its "lvs" folder on the first write.
     fs::path fresh = root / "fresh";
@@ -438,7 +451,8 @@ TEST_F(LevelStoreTest, AFailedWriteIsReportedAndLeavesTheMemoryChanged) {
     fs::remove(pac(0));
     fs::create_directories(pac(0) / "blocker");
     std::vector<std::string> lines;
-    eng::setLogSink([&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
+    eng::setLogSink(
+        [&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
     store->removeLevel(0, 0);
     eng::setLogSink(nullptr);
     EXPECT_FALSE(store->lastChangeWritten());

@@ -27,7 +27,9 @@ public:
         for (int32_t i = 0; i < p && i < packageCount(); ++i) sum += counts_[static_cast<std::size_t>(i)];
         return sum;
     }
-    int32_t loadedLevelCount(int32_t p) const override { return p >= 0 && p < packageCount() ? levelCount(p) : -1; }
+    int32_t loadedLevelCount(int32_t p) const override {
+        return p >= 0 && p < packageCount() ? levelCount(p) : -1;
+    }
 
 private:
     std::vector<int32_t> counts_;
@@ -51,8 +53,9 @@ TEST(PuzzleProgress, PackagesUnlockWhenTotalStarsReachTheLevelsBeforeThem) {
         std::vector<int32_t> stars;
         bool open0, open1, open2;
     } cases[] = {
-        {{}, true, false, false},       {{9, 0, 0}, true, false, false}, {{10, 0, 0}, true, true, false},
-        {{10, 11, 0}, true, true, false}, {{10, 12, 0}, true, true, true}, {{0, 0, 0, 30}, true, false, false},
+        {{}, true, false, false},        {{9, 0, 0}, true, false, false},
+        {{10, 0, 0}, true, true, false}, {{10, 11, 0}, true, true, false},
+        {{10, 12, 0}, true, true, true}, {{0, 0, 0, 30}, true, false, false},
     };
     for (const auto& c : cases) {
         dataUserInfo r = withStars(c.stars);
@@ -104,9 +107,10 @@ TEST(PuzzleProgress, LevelStatesShowGiftsAheadOfEverythingNotCompleted) {
     std::vector<int32_t> expected = {
         LEVEL_STATE_COMPLETED, LEVEL_STATE_COMPLETED, LEVEL_STATE_COMPLETED,  // level 2 is a gift but done
         LEVEL_STATE_CURRENT,   LEVEL_STATE_LOCKED,    LEVEL_STATE_GIFT,       // gift two levels ahead
-        LEVEL_STATE_GIFT,      LEVEL_STATE_LOCKED,    LEVEL_STATE_LOCKED,  LEVEL_STATE_LOCKED,
+        LEVEL_STATE_GIFT,      LEVEL_STATE_LOCKED,    LEVEL_STATE_LOCKED,    LEVEL_STATE_LOCKED,
     };
-    for (int32_t l = 0; l < 10; ++l) EXPECT_EQ(PuzzleProgress::levelState(r, catalog, 0, l), expected[l]) << l;
+    for (int32_t l = 0; l < 10; ++l)
+        EXPECT_EQ(PuzzleProgress::levelState(r, catalog, 0, l), expected[l]) << l;
     // The next level carrying a gift shows the gift.
     EXPECT_EQ(PuzzleProgress::levelState(withStars({5}), catalog, 0, 5), LEVEL_STATE_GIFT);
 }
@@ -192,7 +196,8 @@ TEST(PuzzleProgress, NextLevelAnswersWithinAndAcrossPackages) {
 }
 
 TEST(PuzzleProgress, MergeTakesCloudHintsAndTheLargerOfEverythingElse) {
-    auto rec = [](int32_t hint, int32_t gold, int32_t hs, int32_t win, int32_t lose, std::vector<int32_t> stars) {
+    auto rec = [](int32_t hint, int32_t gold, int32_t hs, int32_t win, int32_t lose,
+                  std::vector<int32_t> stars) {
         dataUserInfo r = withStars(std::move(stars));
         r.freeHint = hint;
         r.gold = gold;

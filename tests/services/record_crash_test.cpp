@@ -29,7 +29,9 @@ dataUserInfo recordOf(int32_t n) {
     return makeRecord(n, n, n, n, n, stars);
 }
 
-int32_t counterOf(const dataUserInfo& r) { return r.gold; }
+int32_t counterOf(const dataUserInfo& r) {
+    return r.gold;
+}
 
 void pointAt(const std::string& folder) {
     auto* files = eng::FileUtils::getInstance();

@@ -72,9 +72,9 @@ protected:
                 level->boardMatrix = TableMatrix(19, std::vector<int16_t>(10, 0));
                 package.levels[l] = std::move(level);
             }
-            files->writeValueMapToFile(PuzzleStoringManager::packageToValueMap(package),
-                                       (dir / "assets/lvs" / ("tarvolin.puzzle.pac" + std::to_string(p) + ".plist"))
-                                           .string());
+            files->writeValueMapToFile(
+                PuzzleStoringManager::packageToValueMap(package),
+                (dir / "assets/lvs" / ("tarvolin.puzzle.pac" + std::to_string(p) + ".plist")).string());
             info.emplace_back(counts[p]);
         }
         files->writeValueVectorToFile(info, (dir / "assets/lvs/tarvolin.puzzle.info.plist").string());

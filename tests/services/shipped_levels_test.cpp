@@ -35,7 +35,9 @@ Box boundingBox(const TableMatrix& m) {
     return b;
 }
 
-bool hasTile(const TableMatrix& board, int r, int c) { return board[r][c] >= 2; }
+bool hasTile(const TableMatrix& board, int r, int c) {
+    return board[r][c] >= 2;
+}
 
 class Table {
 public:
@@ -211,12 +213,14 @@ TEST_F(ShippedLevelsOnTheTable, EveryLevelPlayedAlongItsHintsEndsOnAnEmptyBoard)
                 BlockCom* piece = table->addBlock(new TableMatrix(block->matrix));
                 piece->reloadBlocksUIAndCalculateBlockScore();
                 piece->setId(block->id);
-                piece->setHintAddtion(eng::Vec2(block->hintAddtionCoordinateX, block->hintAddtionCoordinateY));
+                piece->setHintAddtion(
+                    eng::Vec2(block->hintAddtionCoordinateX, block->hintAddtionCoordinateY));
                 pieces.push_back(piece);
             }
             EXPECT_FALSE(board->isVoidBoard());
             for (BlockCom* piece : pieces) {
-                int col = static_cast<int>(piece->getHintAddtion().x), row = static_cast<int>(piece->getHintAddtion().y);
+                int col = static_cast<int>(piece->getHintAddtion().x),
+                    row = static_cast<int>(piece->getHintAddtion().y);
                 ASSERT_TRUE(table->checkDropBlockAvailable(piece, row, col));
                 table->placeBlockToBoard(piece, eng::Vec2(static_cast<float>(col), static_cast<float>(row)));
                 piece->setIsReadyToRelease(true);

@@ -54,8 +54,12 @@ std::vector<std::vector<Cell>> pieceShapes() {
 }
 
 // ---- the play rules: fit, place, clear full runs ----
-bool inGrid(int r, int c) { return r >= 0 && r < kRows && c >= 0 && c < kCols; }
-bool isFilled(const Grid& b, int r, int c) { return b[r][c] >= 2; }
+bool inGrid(int r, int c) {
+    return r >= 0 && r < kRows && c >= 0 && c < kCols;
+}
+bool isFilled(const Grid& b, int r, int c) {
+    return b[r][c] >= 2;
+}
 
 struct Box {
     int bot = 0, top = -1, left = 0, right = -1;
@@ -181,16 +185,17 @@ Grid makeShape(std::mt19937& rng, const Difficulty& d) {
 
 // One backward step: finds a board before and a piece whose placement turns it
 // into `after`, clearing at least one run.
-bool unplace(std::mt19937& rng, const Grid& after, const Box& box, const std::vector<std::vector<Cell>>& shapes,
-             int minCells, Grid& before, Piece& piece) {
+bool unplace(std::mt19937& rng, const Grid& after, const Box& box,
+             const std::vector<std::vector<Cell>>& shapes, int minCells, Grid& before, Piece& piece) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int attempt = 0; attempt < 4000; ++attempt) {
         const auto& shape = shapes[static_cast<std::size_t>(pick(0, static_cast<int>(shapes.size()) - 1))];
         if (static_cast<int>(shape.size()) < minCells) continue;
         Cell corner{pick(box.bot, box.top), pick(box.left, box.right)};
         std::vector<Cell> cells = at(shape, corner);
-        bool onBoard = std::all_of(cells.begin(), cells.end(),
-                                   [&](Cell x) { return inGrid(x.first, x.second) && after[x.first][x.second]; });
+        bool onBoard = std::all_of(cells.begin(), cells.end(), [&](Cell x) {
+            return inGrid(x.first, x.second) && after[x.first][x.second];
+        });
         if (!onBoard) continue;
         // Candidate runs through the piece: its rows and columns cut at void cells.
         std::vector<std::vector<Cell>> runs;
@@ -328,20 +333,27 @@ std::string matrixString(const Grid& g) {
 std::string xmlEscape(const std::string& s) {
     std::string o;
     for (char ch : s) {
-        if (ch == '&') o += "&amp;";
-        else if (ch == '<') o += "&lt;";
-        else if (ch == '>') o += "&gt;";
-        else o += ch;
+        if (ch == '&')
+            o += "&amp;";
+        else if (ch == '<')
+            o += "&lt;";
+        else if (ch == '>')
+            o += "&gt;";
+        else
+            o += ch;
     }
     return o;
 }
 
 const char* kHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
 
-std::string ind(int n) { return std::string(static_cast<std::size_t>(n) * 4, ' '); }
+std::string ind(int n) {
+    return std::string(static_cast<std::size_t>(n) * 4, ' ');
+}
 
 std::string packageXml(int id, const std::string& name, const std::string& description,
                        const std::vector<Level>& levels) {
@@ -357,7 +369,8 @@ std::string packageXml(int id, const std::string& name, const std::string& descr
         x += ind(3) + "<key>id</key>\n" + ind(3) + "<integer>" + std::to_string(l) + "</integer>\n";
         x += ind(3) + "<key>name</key>\n" + ind(3) + "<string>Level " + std::to_string(l + 1) + "</string>\n";
         x += ind(3) + "<key>description</key>\n" + ind(3) + "<string></string>\n";
-        x += ind(3) + "<key>boardMatrix</key>\n" + ind(3) + "<string>" + matrixString(level.board) + "</string>\n";
+        x += ind(3) + "<key>boardMatrix</key>\n" + ind(3) + "<string>" + matrixString(level.board) +
+             "</string>\n";
         x += ind(3) + "<key>isRewardGift</key>\n" + ind(3) + (level.gift ? "<true/>\n" : "<false/>\n");
         x += ind(3) + "<key>blocks</key>\n" + ind(3) + "<array>\n";
         for (std::size_t b = 0; b < level.pieces.size(); ++b) {
@@ -404,9 +417,12 @@ int main(int argc, char** argv) {
         uint32_t seed;
     };
     const PackageSpec packages[] = {
-        {"Warm Up", "Small boards, a few pieces.", {4, 5, 4, 5, 2, 3, 0, 2}, 12, 1101},
-        {"Crossroads", "Rows and columns that clear together.", {5, 7, 5, 7, 3, 4, 0, 3}, 12, 2202},
-        {"Shattered", "Boards broken by holes.", {6, 8, 6, 8, 4, 5, 3, 3}, 12, 3303},
+        {"Newbie", "Learn how to place blocks", {4, 5, 4, 5, 2, 3, 0, 2}, 12, 1101},
+        {"Newbie 2", "More first steps", {5, 6, 5, 6, 3, 3, 0, 2}, 12, 2202},
+        {"Amateur", "Keep on practising", {5, 7, 5, 7, 3, 4, 0, 3}, 12, 3303},
+        {"Semi-pro", "A soon-to-be-pro player", {6, 7, 6, 7, 4, 4, 2, 3}, 12, 4404},
+        {"Professional", "Ready for the crown?", {6, 8, 6, 8, 4, 5, 3, 3}, 12, 5505},
+        {"Special", "Champions only", {8, 9, 8, 10, 5, 6, 4, 3}, 12, 6606},
     };
     auto shapes = pieceShapes();
     std::vector<int> counts;
