@@ -5,6 +5,8 @@
 // recursively.
 #include "services/DataUserInfoCodec.h"
 
+#include "services/JsonGuard.h"
+
 #include <cereal/archives/json.hpp>
 #include <cereal/cereal.hpp>
 #include <cereal/types/vector.hpp>
@@ -66,39 +68,15 @@ namespace DataUserInfoCodec {
 
 namespace {
 
-// Checks the shape limits without building anything: the size, that the text
-// is one object (cereal would also accept an array), and the bracket depth
-// outside of strings.
+// Checks the shape limits without building anything: the size and bracket
+// depth (shared guard), and that the text is one object (cereal would also
+// accept an array).
 bool prescan(const std::string& text, std::string* error) {
-    auto fail = [error](const char* why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (text.size() > kMaxTextBytes) return fail("text too large");
+    if (!JsonGuard::isAcceptable(text, error, kMaxTextBytes, kMaxNesting)) return false;
     std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '{') return fail("text is not a JSON object");
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = first; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxNesting) return fail("nesting too deep");
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
+    if (first == std::string::npos || text[first] != '{') {
+        if (error) *error = "text is not a JSON object";
+        return false;
     }
     return true;
 }
