@@ -1,5 +1,6 @@
 #include "services/GameApplication.h"
 
+#include <chrono>
 #include <string>
 
 #include "engine/base/log.h"
@@ -21,7 +22,13 @@ const eng::Size kDesignSize(640, 1136);
 std::unique_ptr<GameApplication> g_owner;
 GameApplication* g_current = nullptr;
 
-void logStep(int n, const char* what) { eng::log("cpp GameApplication launch %d %s", n, what); }
+std::chrono::steady_clock::time_point g_launchStart;
+
+// One line per launch step, with the time since the launch began.
+void logStep(int n, const char* what) {
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_launchStart).count();
+    eng::log("cpp GameApplication launch %d %s (%.1f ms)", n, what, ms);
+}
 
 // Leading decimal digits only; no digits give 0.
 int leadingInt(const std::string& s) {
@@ -55,6 +62,7 @@ void GameApplication::initGLContextAttrs() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
+    g_launchStart = std::chrono::steady_clock::now();
     auto* director = eng::Director::getInstance();
     if (!director->hasView()) director->createView("TarvolinBattle");
     logStep(1, "view");
@@ -80,9 +88,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     AdmobHelper::getInstance()->setListener(defaultAdListener);
     logStep(10, "default ad listener");
     auto* frames = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",
-                              "block_classic_new_1.plist", "block_classic_new_2.plist", "update_new.plist"})
-        frames->addSpriteFramesWithFile(sheet);
+    frames->addSpriteFramesWithFiles({"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",
+                                      "block_classic_new_1.plist", "block_classic_new_2.plist", "update_new.plist"});
     logStep(11, "sprite sheets");
     for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
         AnimationLoader::getInstance()->loadAnimations(file);

@@ -79,6 +79,26 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return parseSheet(doc, nullptr, plist, plist, render_detail::folderOf(full), true);
 }
 
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    // Find each sheet's picture as addSpriteFramesWithFile will, and decode
+    // them all at once; the frames are then registered in order.
+    std::vector<std::string> pictures;
+    for (const std::string& plist : plists) {
+        std::string full = render_detail::fullPathFor(plist);
+        pugi::xml_document doc;
+        if (full.empty() || !doc.load_file(full.c_str())) continue;
+        pugi::xml_node texName = dictValue(doc.child("plist").child("dict"), "texture");
+        std::string name = texName ? texName.child_value() : "";
+        if (name.empty() || name.find("..") != std::string::npos) continue;
+        std::string beside = render_detail::folderOf(full) + name;
+        pictures.push_back(render_detail::fileExists(beside) ? beside : name);
+    }
+    TextureCache::getInstance()->preloadImages(pictures);
+    bool all = true;
+    for (const std::string& plist : plists) all = addSpriteFramesWithFile(plist) && all;
+    return all;
+}
+
 bool SpriteFrameCache::addSpriteFramesWithData(const std::string& xml, Texture2D* texture,
                                                const std::string& sourceName) {
     if (!texture) return false;

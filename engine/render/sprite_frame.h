@@ -54,6 +54,9 @@ public:
     // when the file, its texture or its frame list cannot be read. Frames
     // with bad values are skipped with a log line.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // Several sheets, in order, with their pictures decoded side by side
+    // first; true when every sheet loaded.
+    bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     // The same from the text of a sheet, its texture given.
     bool addSpriteFramesWithData(const std::string& xml, Texture2D* texture, const std::string& sourceName);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;

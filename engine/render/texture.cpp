@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/base/log.h"
@@ -179,6 +181,39 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (!t) return nullptr;
     textures_[full] = t;
     return t.get();
+}
+
+void TextureCache::preloadImages(const std::vector<std::string>& files) {
+    std::vector<std::string> paths;
+    for (const std::string& file : files) {
+        std::string full = file.empty() ? std::string() : render_detail::fullPathFor(file);
+        if (full.empty() || textures_.count(full)) continue;
+        if (std::find(paths.begin(), paths.end(), full) == paths.end()) paths.push_back(full);
+    }
+    if (paths.empty()) return;
+    // The loaders are set up once here, not raced for by the workers.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    std::vector<std::thread> workers;
+    workers.reserve(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        workers.emplace_back([&, i] {
+            SDL_Surface* s = IMG_Load(paths[i].c_str());
+            if (s && s->format->format != SDL_PIXELFORMAT_BGRA32) {
+                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
+                SDL_FreeSurface(s);
+                s = conv;
+            }
+            surfaces[i] = s;
+        });
+    for (auto& w : workers) w.join();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!surfaces[i]) continue;
+        RefPtr<Texture2D> t = Texture2D::createWithSurface(surfaces[i]);
+        if (!t) continue;
+        t->path_ = paths[i];
+        textures_[paths[i]] = t;
+    }
 }
 
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {

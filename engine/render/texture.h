@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/base/geometry.h"
@@ -75,6 +76,10 @@ public:
     // The texture of an image file found through the search paths, loaded
     // once; null (and a log line) when missing or undecodable.
     Texture2D* addImage(const std::string& file);
+    // Loads the image files not cached yet, decoding them side by side on
+    // worker threads (the textures are made on the calling thread). Missing
+    // or undecodable files are skipped; addImage then logs them.
+    void preloadImages(const std::vector<std::string>& files);
     // Registers a texture under a key (e.g. a generated picture).
     void addTexture(const std::string& key, Texture2D* texture);
     Texture2D* getTextureForKey(const std::string& file) const;

@@ -137,3 +137,14 @@ TEST_F(AnimationLoaderTest, ALoopingAnimatedSpritePlaysAgainAndRestartsFromTheFi
     anim->stop();
     EXPECT_EQ(anim->getNumberOfRunningActions(), 0u);
 }
+
+TEST_F(AnimationLoaderTest, SheetsLoadedTogetherGiveTheSameFramesAndReportAMissingOne) {
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    EXPECT_FALSE(frames->addSpriteFramesWithFiles({"tarvolin_0.plist", "no_such_sheet.plist", "update_new.plist"}));
+    EXPECT_TRUE(frames->hasSpriteFrame("tile_0.png"));
+    EXPECT_TRUE(frames->addSpriteFramesWithFiles({"block_classic_new_2.plist", "tarvolin_1.plist"}));
+    eng::SpriteFrame* f = frames->getSpriteFrameByName("eff_bomb_01.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(f->getTexture()->getPixelsWide(), 0);
+}
