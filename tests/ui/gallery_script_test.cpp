@@ -34,8 +34,12 @@ const rapidjson::Value* findNode(const rapidjson::Value& n, const std::string& n
 }
 
 std::string field(const rapidjson::Value* n, const char* key) {
-    if (!n || !n->HasMember(key) || !(*n)[key].IsString()) return "<none>";
-    return (*n)[key].GetString();
+    if (!n || !n->HasMember(key)) return "<none>";
+    const rapidjson::Value& v = (*n)[key];
+    if (v.IsString()) return v.GetString();
+    if (v.IsBool()) return v.GetBool() ? "true" : "false";
+    if (v.IsInt()) return std::to_string(v.GetInt());
+    return "<none>";
 }
 
 }  // namespace
@@ -45,16 +49,6 @@ TEST(GalleryScript, ScriptedRunTypesIntoTheFieldTurnsThePageAndSavesAShot) {
     std::string out = std::string(TARVOLIN_BIN_DIR) + "/../ui_png/";
     std::filesystem::create_directories(out + "data");
     // Widgets tell the tree dump their texts and states.
-    desktop::addNodeDescriber([](const eng::Node& n) {
-        std::vector<std::pair<std::string, std::string>> f;
-        if (auto* t = dynamic_cast<const eng::ui::TextField*>(&n)) f.emplace_back("text", t->getString());
-        if (auto* b = dynamic_cast<const eng::ui::Button*>(&n)) f.emplace_back("text", b->getTitleText());
-        if (auto* p = dynamic_cast<const eng::ui::PageView*>(&n))
-            f.emplace_back("page", std::to_string(p->getCurrentPageIndex()));
-        if (auto* c = dynamic_cast<const eng::ui::CheckBox*>(&n))
-            f.emplace_back("selected", c->isSelected() ? "true" : "false");
-        return f;
-    });
     std::string script = out + "gallery.script";
     std::ofstream(script) << "# the widget gallery, played by hand\n"
                              "wait 0.2\n"

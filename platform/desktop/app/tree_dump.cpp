@@ -13,6 +13,10 @@
 #include "engine/core/scene.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/label.h"
+#include "engine/ui/button.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/page_view.h"
+#include "engine/ui/text_field.h"
 #include "engine/render/sprite.h"
 
 namespace desktop {
@@ -68,6 +72,18 @@ void dumpNode(Writer& w, const eng::Node& n, int depth) {
     } else if (auto* label = dynamic_cast<const eng::Label*>(&n)) {
         w.Key("text");
         str(w, label->getString());
+    } else if (auto* button = dynamic_cast<const eng::ui::Button*>(&n)) {
+        w.Key("text");
+        str(w, button->getTitleText());
+    } else if (auto* field = dynamic_cast<const eng::ui::TextField*>(&n)) {
+        w.Key("text");
+        str(w, field->getString());
+    } else if (auto* pages = dynamic_cast<const eng::ui::PageView*>(&n)) {
+        w.Key("page");
+        w.Int(static_cast<int>(pages->getCurrentPageIndex()));
+    } else if (auto* box = dynamic_cast<const eng::ui::CheckBox*>(&n)) {
+        w.Key("selected");
+        w.Bool(box->isSelected());
     }
     for (const auto& d : describers()) {
         for (const auto& [k, v] : d(n)) {
