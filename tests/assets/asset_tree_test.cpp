@@ -5,6 +5,8 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 #include <gtest/gtest.h>
+
+#include "services/MultiLanguageManager.h"
 #include <rapidjson/document.h>
 
 #include <cstdint>
@@ -186,49 +188,6 @@ rapidjson::Document json(const fs::path& p) {
     return d;
 }
 
-// The records the language service reads, in the layout of its files.
-struct MetaLanguageContain {
-    std::string LanguageCode, LanguageFile, PuzzleLanguageFile, DisplayText, DisplayFont;
-    template <class A>
-    void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(LanguageCode), CEREAL_NVP(LanguageFile), CEREAL_NVP(PuzzleLanguageFile),
-           CEREAL_NVP(DisplayText), CEREAL_NVP(DisplayFont));
-    }
-};
-struct MessageContain {
-    std::vector<std::string> ShowMesages;
-    std::string ReplayMessageCode, HurtMessageCode, CryMessageCode, LaughMessageCode, HappyMessageCode;
-    template <class A>
-    void serialize(A& ar) {
-        ar(CEREAL_NVP(ShowMesages), CEREAL_NVP(ReplayMessageCode), CEREAL_NVP(HurtMessageCode),
-           CEREAL_NVP(CryMessageCode), CEREAL_NVP(LaughMessageCode), CEREAL_NVP(HappyMessageCode));
-    }
-};
-struct MetaLanguage {
-    std::vector<MetaLanguageContain> Languages;
-    MessageContain Messages;
-    template <class A>
-    void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(Languages), CEREAL_NVP(Messages));
-    }
-};
-struct LanguagePackage {
-    int PackageId = -1;
-    std::string PackageTitle, PackageDescription;
-    template <class A>
-    void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(PackageId), CEREAL_NVP(PackageTitle), CEREAL_NVP(PackageDescription));
-    }
-};
-struct LanguagePuzzle {
-    std::string PuzzleTitle;
-    std::vector<LanguagePackage> Packages;
-    template <class A>
-    void serialize(A& ar, std::uint32_t) {
-        ar(CEREAL_NVP(PuzzleTitle), CEREAL_NVP(Packages));
-    }
-};
-
 template <class T>
 bool readWithCereal(const fs::path& p, T& out, std::string& err) {
     try {
@@ -244,10 +203,6 @@ bool readWithCereal(const fs::path& p, T& out, std::string& err) {
 
 }  // namespace
 
-CEREAL_CLASS_VERSION(MetaLanguageContain, 1);
-CEREAL_CLASS_VERSION(MetaLanguage, 1);
-CEREAL_CLASS_VERSION(LanguagePackage, 1);
-CEREAL_CLASS_VERSION(LanguagePuzzle, 1);
 
 // Builds configured without the asset step (TARVOLIN_BUILD_ASSETS=OFF) have no
 // tree to check; with the step on, the tree is part of `all`.
@@ -259,7 +214,7 @@ protected:
 };
 
 TEST_F(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
-    MetaLanguage meta;
+    DataMetaLanguage meta;
     std::string err;
     ASSERT_TRUE(readWithCereal(kRoot / "languages" / "lgmeta.json", meta, err)) << err;
     ASSERT_FALSE(meta.Languages.empty());
@@ -270,7 +225,7 @@ TEST_F(AssetTree, LanguageListAndPuzzleTextsReadWithCerealIntoTheirRecords) {
     EXPECT_EQ(meta.Messages.ShowMesages.size(), 6u);
     EXPECT_FALSE(meta.Messages.HappyMessageCode.empty());
 
-    LanguagePuzzle puzzle;
+    DataLanguagePuzzle puzzle;
     ASSERT_TRUE(readWithCereal(kRoot / "languages" / "pzen.json", puzzle, err)) << err;
     EXPECT_EQ(puzzle.PuzzleTitle, "Level Packs");
     ASSERT_GE(puzzle.Packages.size(), 6u);
