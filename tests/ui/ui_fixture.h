@@ -11,6 +11,7 @@
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
 #include "engine/ui/widget.h"
+#include "support/widget_recorder.h"
 
 namespace uitest {
 
@@ -50,18 +51,6 @@ protected:
     eng::RefPtr<eng::Scene> scene;
 };
 
-// Records a widget's touch events and clicks as a short text: "B M E C" for
-// began, moved, ended, cancelled and "K" for a click.
-struct Recorder {
-    std::string log;
-    void attach(eng::ui::Widget* w) {
-        w->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType t) {
-            static const char* names[] = {"B", "M", "E", "C"};
-            log += names[static_cast<int>(t)];
-        });
-        w->addClickEventListener([this](eng::Ref*) { log += "K"; });
-    }
-    int clicks() const { return static_cast<int>(std::count(log.begin(), log.end(), 'K')); }
-};
+using test_support::Recorder;
 
 }  // namespace uitest

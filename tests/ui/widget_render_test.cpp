@@ -11,6 +11,7 @@
 #include "engine/ui/gallery/gallery_art.h"
 #include "engine/ui/gallery/ui_gallery.h"
 #include "engine/ui/ui.h"
+#include "support/scratch_files.h"
 #include "ui_fixture.h"
 
 using namespace eng;
@@ -26,30 +27,7 @@ std::string outDir() {
     return dir;
 }
 
-// A scratch folder of this process for the pictures the tests read (tests
-// run in parallel processes; each writes its own).
-std::string scratchDir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/tarvolin_ui_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp") + "/";
-    }();
-    return dir;
-}
-
-// A solid w x h PNG file in the scratch folder.
-std::string solidPNG(const std::string& name, int w, int h, Color4B c) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    std::string path = scratchDir() + name;
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
-}
+using test_support::solidPNG;
 
 bool near(const Color4B& a, const Color4B& b, int tol = 6) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;

@@ -18,68 +18,18 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "support/scratch_files.h"
 #include "engine/ui/button.h"
+#include "support/widget_recorder.h"
 
 namespace ui_kit_test {
 
-// A scratch folder per test process, removed at exit unless
-// TARVOLIN_KEEP_UI_KIT_PNGS is set (to look at the saved frames).
-inline std::string scratchDir() {
-    struct Dir {
-        std::string path;
-        Dir() {
-            char tmpl[] = "/tmp/tarvolin_ui_kit_XXXXXX";
-            const char* d = mkdtemp(tmpl);
-            path = std::string(d ? d : "/tmp") + "/";
-        }
-        ~Dir() {
-            if (!std::getenv("TARVOLIN_KEEP_UI_KIT_PNGS") && path != "/tmp/") {
-                std::error_code ec;
-                std::filesystem::remove_all(path, ec);
-            }
-        }
-    };
-    static Dir dir;
-    return dir.path;
-}
+using test_support::scratchDir;
+using test_support::solidPNG;
+using test_support::writePNG;
+using test_support::writeText;
 
-// A w x h PNG whose pixels come from fn(x, y) (y down); its full path.
-inline std::string writePNG(const std::string& name, int w, int h,
-                            const std::function<eng::Color4B(int, int)>& fn) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            eng::Color4B c = fn(x, y);
-            uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    std::string path = scratchDir() + name;
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    return path;
-}
-
-inline std::string solidPNG(const std::string& name, int w, int h, eng::Color4B c) {
-    return writePNG(name, w, h, [c](int, int) { return c; });
-}
-
-inline std::string writeText(const std::string& name, const std::string& text) {
-    std::string path = scratchDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-// Records a widget's touch events as "B M E C" and its clicks as "K".
-struct Recorder {
-    std::string log;
-    void attach(eng::ui::Widget* w) {
-        w->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType t) {
-            static const char* names[] = {"B", "M", "E", "C"};
-            log += names[static_cast<int>(t)];
-        });
-        w->addClickEventListener([this](eng::Ref*) { log += "K"; });
-    }
-};
+using test_support::Recorder;
 
 class UiKitTest : public ::testing::Test {
 protected:
