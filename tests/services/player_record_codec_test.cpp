@@ -6,6 +6,7 @@
 
 #include "services/DataUserInfoCodec.h"
 #include "services/test_printers.h"
+#include "services/worked_example.h"
 
 namespace {
 
@@ -15,37 +16,9 @@ dataUserInfo newPlayer(int packages) {
     return r;
 }
 
-const char* kWorkedExample =
-    "{\n"
-    "    \"value0\": {\n"
-    "        \"cereal_class_version\": 1,\n"
-    "        \"freeHint\": 3,\n"
-    "        \"gold\": 250,\n"
-    "        \"hsClassic\": 960,\n"
-    "        \"winCount\": 2,\n"
-    "        \"loseCount\": 5,\n"
-    "        \"chapters\": [\n"
-    "            {\n"
-    "                \"cereal_class_version\": 1,\n"
-    "                \"numberStar\": 12\n"
-    "            },\n"
-    "            {\n"
-    "                \"numberStar\": 0\n"
-    "            }\n"
-    "        ]\n"
-    "    }\n"
-    "}";
+const char* const kWorkedExample = worked_example::kText;
 
-dataUserInfo workedExample() {
-    dataUserInfo r;
-    r.freeHint = 3;
-    r.gold = 250;
-    r.hsClassic = 960;
-    r.winCount = 2;
-    r.loseCount = 5;
-    r.chapters = {{12}, {0}};
-    return r;
-}
+dataUserInfo workedExample() { return worked_example::record(); }
 
 }  // namespace
 

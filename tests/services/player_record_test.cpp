@@ -8,29 +8,11 @@
 
 #include "services/services_fixture.h"
 #include "services/test_printers.h"
+#include "services/worked_example.h"
 
 namespace {
 
-const char* kWorkedExample =
-    "{\n"
-    "    \"value0\": {\n"
-    "        \"cereal_class_version\": 1,\n"
-    "        \"freeHint\": 3,\n"
-    "        \"gold\": 250,\n"
-    "        \"hsClassic\": 960,\n"
-    "        \"winCount\": 2,\n"
-    "        \"loseCount\": 5,\n"
-    "        \"chapters\": [\n"
-    "            {\n"
-    "                \"cereal_class_version\": 1,\n"
-    "                \"numberStar\": 12\n"
-    "            },\n"
-    "            {\n"
-    "                \"numberStar\": 0\n"
-    "            }\n"
-    "        ]\n"
-    "    }\n"
-    "}";
+const char* const kWorkedExample = worked_example::kText;
 
 // The worked example as the device holds it: standard Base64 of the text.
 const char* kWorkedExampleOnDevice =
