@@ -21,6 +21,12 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOLIN_HAS_ASAN 1
+#endif
+#endif
+
 namespace {
 
 const fs::path kPlists = fs::path(TARVOLIN_TEST_ASSET_DIR) / "packer_plists";
@@ -145,15 +151,36 @@ namespace {
 // The desktop window's size for the 640 x 1136 design: scale 960 / 1136.
 constexpr int kWindowW = 541, kWindowH = 960;
 
-class FractionalScaleTest : public ::testing::Test {
+// SDL's software renderer (the off-screen target, and windows without a GPU)
+// and, where the machine can make one, a GL renderer on a hidden window: the
+// filtering GPU path, where sampling past a frame's rectangle shows.
+enum class Backend { Software, OpenGL };
+
+const char* backendName(Backend b) {
+    return b == Backend::Software ? "Software" : "OpenGL";
+}
+std::string backendTestName(const ::testing::TestParamInfo<Backend>& info) {
+    return backendName(info.param);
+}
+void PrintTo(Backend b, std::ostream* os) {
+    *os << backendName(b);
+}
+
+class FractionalScaleTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         if (!treeBuilt()) GTEST_SKIP() << "asset tree not built";
+        if (GetParam() == Backend::Software) {
+            offscreen = eng::OffscreenRenderer::create(kWindowW, kWindowH);
+            ASSERT_TRUE(offscreen);
+            renderer = offscreen.get();
+        } else {
+            openGLWindow();
+            if (!renderer) GTEST_SKIP() << "no GL renderer on this machine";
+        }
         auto* d = eng::Director::getInstance();
         d->reset();
-        renderer = eng::OffscreenRenderer::create(kWindowW, kWindowH);
-        ASSERT_TRUE(renderer);
-        d->setRenderer(renderer.get());
+        d->setRenderer(renderer);
         d->setFrameSize(kWindowW, kWindowH);
         d->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FIXED_HEIGHT);
         renderer->setClearColor(eng::Color4B::BLACK);
@@ -173,8 +200,38 @@ protected:
         auto* fu = eng::FileUtils::getInstance();
         fu->setSearchPaths({});
         fu->setAssetRoot("");
-        renderer.reset();
+        renderer = nullptr;
+        offscreen.reset();
+        // The engine's renderer lets go of its textures before SDL's goes.
+        gl.reset();
+        if (glRenderer) SDL_DestroyRenderer(glRenderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoUp) SDL_VideoQuit();
     }
+
+    // A hidden window on SDL's off-screen video driver with an accelerated
+    // renderer; leaves renderer null when any step is not available here.
+    void openGLWindow() {
+#if defined(__SANITIZE_ADDRESS__) || defined(TARVOLIN_HAS_ASAN)
+        return;  // the GL driver's own allocations would read as leaks
+#else
+        if (SDL_VideoInit("offscreen") != 0) return;
+        videoUp = true;
+        window = SDL_CreateWindow("frame edges", 0, 0, kWindowW, kWindowH, SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        glRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        SDL_RendererInfo info;
+        if (!glRenderer || SDL_GetRendererInfo(glRenderer, &info) != 0 ||
+            (info.flags & SDL_RENDERER_SOFTWARE))
+            return;
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(glRenderer, &w, &h) != 0 || w != kWindowW || h != kWindowH) return;
+        // Drawn frames are read back, never presented.
+        gl = std::make_unique<eng::SDLRenderer>(glRenderer);
+        renderer = gl.get();
+#endif
+    }
+
     eng::RefPtr<eng::Sprite> add(const char* frame, float x, float y, float rotation = 0) {
         auto s = eng::Sprite::createWithSpriteFrameName(frame);
         if (s) {
@@ -184,12 +241,33 @@ protected:
         }
         return s;
     }
+    // Draws the scene and reads the frame back.
+    void draw() {
+        eng::Director::getInstance()->drawScene(true);
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer->readPixels(frame, w, h));
+        ASSERT_EQ(w, kWindowW);
+        ASSERT_EQ(h, kWindowH);
+    }
+    // The drawn pixel under a world point (y up; the view starts at 0, 0).
+    eng::Color4B at(const eng::Vec2& world) const {
+        const float s = eng::Director::getInstance()->getScaleFactor();
+        const int x = int(std::floor(world.x * s)), y = int(std::floor(kWindowH - world.y * s));
+        if (x < 0 || y < 0 || x >= kWindowW || y >= kWindowH) return eng::Color4B::TRANSPARENT;
+        return frame[size_t(y) * kWindowW + x];
+    }
     void saveWhenAsked(const std::string& tag) {
-        if (const char* dir = std::getenv("TARVOLIN_KEEP_RENDER_PNGS"))
-            renderer->saveToPNG(std::string(dir) + "/frame_edges_" + tag + ".png");
+        if (const char* dir = std::getenv("TARVOLIN_FRAME_EDGE_PNGS"))
+            renderer->saveToPNG(std::string(dir) + "/" + backendName(GetParam()) + "_" + tag + ".png");
     }
 
-    std::unique_ptr<eng::OffscreenRenderer> renderer;
+    std::unique_ptr<eng::OffscreenRenderer> offscreen;
+    bool videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* glRenderer = nullptr;
+    std::unique_ptr<eng::SDLRenderer> gl;
+    eng::SDLRenderer* renderer = nullptr;
+    std::vector<eng::Color4B> frame;
     eng::RefPtr<eng::Scene> scene;
 };
 
@@ -203,7 +281,7 @@ int channelGap(const eng::Color4B& a, const eng::Color4B& b) {
 // against a plate (the strips are drawn turned), at a range of sub-pixel
 // offsets: the screen pixels on the shared edge keep the colour of the
 // plates' outer ring instead of showing the black behind them.
-TEST_F(FractionalScaleTest, PicturesPutEdgeToEdgeJoinWithoutASeam) {
+TEST_P(FractionalScaleTest, PicturesPutEdgeToEdgeJoinWithoutASeam) {
     struct Case {
         const char* name;
         const char* second;  // the picture beside a tile_board.png plate
@@ -235,15 +313,14 @@ TEST_F(FractionalScaleTest, PicturesPutEdgeToEdgeJoinWithoutASeam) {
         for (int step = 0; step < 10; ++step) {
             SCOPED_TRACE(std::string(c.name) + ", offset step " + std::to_string(step));
             scene->removeAllChildren();
-            // Tenths of a design pixel move the shared edge across a screen pixel.
+            // Steps of a tenth of a screen pixel move the shared edge across a whole pixel.
             const float x0 = 200.3f + step * 0.118f, y0 = 500.7f + step * 0.118f;
             ASSERT_TRUE(add("tile_board.png", x0, y0));
             ASSERT_TRUE(add(c.second, x0 + c.dx, y0 + c.dy, c.rotation));
-            eng::Director::getInstance()->drawScene(true);
+            ASSERT_NO_FATAL_FAILURE(draw());
             if (step == 0) saveWhenAsked(std::string(c.name));
 
-            ASSERT_GT(channelGap(renderer->getPixelAtWorld(eng::Vec2(x0, y0)), eng::Color4B::BLACK), 12)
-                << "the plate is drawn";
+            ASSERT_GT(channelGap(at(eng::Vec2(x0, y0)), eng::Color4B::BLACK), 12) << "the plate is drawn";
             // The shared edge in world coordinates, and the screen pixels on
             // both sides of it along the middle third of the edge.
             const bool vertical = c.dx != 0;
@@ -253,7 +330,7 @@ TEST_F(FractionalScaleTest, PicturesPutEdgeToEdgeJoinWithoutASeam) {
                 for (float across : {-1.2f, -0.6f, 0.f, 0.6f, 1.2f}) {
                     const eng::Vec2 w = vertical ? eng::Vec2(edge + across, y0 + along)
                                                  : eng::Vec2(x0 + along, edge + across);
-                    const eng::Color4B got = renderer->getPixelAtWorld(w);
+                    const eng::Color4B got = at(w);
                     if (channelGap(got, ring) > 12 && ++bad == 1)
                         ADD_FAILURE()
                             << "seam at " << w.x << "," << w.y << ": " << int(got.r) << "," << int(got.g)
@@ -265,3 +342,6 @@ TEST_F(FractionalScaleTest, PicturesPutEdgeToEdgeJoinWithoutASeam) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FractionalScaleTest, ::testing::Values(Backend::Software, Backend::OpenGL),
+                         backendTestName);
