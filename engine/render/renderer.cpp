@@ -1,6 +1,8 @@
 // Batching of submitted triangles; the backend-independent half of drawing.
 #include "engine/render/renderer.h"
 
+#include <cmath>
+
 #include "engine/core/director.h"
 #include "engine/render/texture.h"
 
@@ -118,6 +120,11 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     // centre instead, which SDL draws triangle by triangle.
     Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
     bool upright = (e1.y == 0 && e2.x == 0) || (e1.x == 0 && e2.y == 0);
+    if (upright && snapUprightQuads_) {
+        for (Vec2& q : p) q = Vec2(std::floor(q.x + 0.5f), std::floor(q.y + 0.5f));
+        e1 = p[1] - p[0];
+        e2 = p[2] - p[0];
+    }
     bool aligned = (e1.y == 0 && f1.y == 0 && e2.x == 0 && f2.x == 0) || (e1.x == 0 && f1.x == 0 && e2.y == 0 && f2.y == 0);
     bool fan = texture && upright && !aligned;
     Batch& b = batchFor(texture, blend, fan ? 5 : 4);

@@ -68,6 +68,14 @@ public:
     // top of what they hold turn it off).
     void setClearOnBegin(bool on) { clearOnBegin_ = on; }
     const Color4B& getClearColor() const { return clearColor_; }
+    // Whether the corners of quads upright on the target are rounded to
+    // whole pixels. Backends that draw such quads as integer rectangle copies
+    // (SDL's software renderer) turn it on: rounding each corner on its own
+    // gives neighbours that share an edge the same pixel boundary, where the
+    // copy's own truncation of position and size leaves one-pixel gaps
+    // between them at fractional scales.
+    void setSnapUprightQuads(bool on) { snapUprightQuads_ = on; }
+    bool getSnapUprightQuads() const { return snapUprightQuads_; }
 
     // ---- submission (during visit) ----
     // True when a world-space box cannot show on the target (outside the
@@ -134,6 +142,7 @@ protected:
     float sx_ = 1, sy_ = 1, pixelH_ = 0;
     Color4B clearColor_ = Color4B::BLACK;
     bool clearOnBegin_ = true;
+    bool snapUprightQuads_ = false;
     Stats stats_, lastStats_;
 };
 

@@ -25,7 +25,16 @@ SDL_BlendMode toSDLBlend(const BlendFunc& b) {
 }
 }  // namespace
 
-SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) { noteBackend(); }
+
+void SDLRenderer::noteBackend() {
+    // The software renderer draws an upright textured rectangle as a copy to
+    // an integer rectangle, truncating its position and size apart; whole
+    // pixel corners keep adjacent pictures joined.
+    SDL_RendererInfo info;
+    setSnapUprightQuads(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+}
 
 SDLRenderer::~SDLRenderer() {
     if (renderer_) {
@@ -131,6 +140,7 @@ std::unique_ptr<WindowRenderer> WindowRenderer::create(SDL_Window* window, const
     std::unique_ptr<WindowRenderer> wr(new WindowRenderer());
     wr->renderer_ = r;
     wr->owned_ = true;
+    wr->noteBackend();
     return wr;
 }
 
@@ -156,6 +166,7 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
     o->renderer_ = r;
     o->owned_ = true;
     o->surface_ = s;
+    o->noteBackend();
     return o;
 }
 

@@ -30,6 +30,8 @@ public:
 
 protected:
     SDLRenderer() = default;
+    // Sets the drawing options that depend on the SDL back end in use.
+    void noteBackend();
     void clearTarget(const Color4B& c) override;
     void drawBatches(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches,
                      const std::vector<PixelRect>& clips) override;

@@ -37,7 +37,15 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxSheet = 2048;
-constexpr int kPad = 2;  // gap between frames; the inner pixel repeats the frame's edge
+// Gap between frames in a sheet. Each frame's edge pixels are repeated over
+// its half of the gap (kBleed pixels on every side, corners included), so
+// that linear filtering at a frame's edge, which reaches up to one texel past
+// the frame's rectangle, blends the edge with itself and never with a
+// neighbour or the empty sheet. The rectangles in the plists stay the frames'
+// own.
+constexpr int kPad = 2;
+constexpr int kBleed = kPad / 2;
+static_assert(kPad % 2 == 0 && kBleed >= 1, "every frame needs at least one pixel of its own edge around it");
 
 struct Picture {
     std::string name;   // frame or file name as the game uses it
@@ -180,7 +188,7 @@ bool packSheet(Sheet& sh) {
         sh.w = w;
         sh.h = h;
         bestPos.assign(rects.size(), {0, 0});
-        for (const stbrp_rect& r : rects) bestPos[r.id] = {r.x + kPad / 2, r.y + kPad / 2};
+        for (const stbrp_rect& r : rects) bestPos[r.id] = {r.x + kBleed, r.y + kBleed};
     }
     if (best < 0) return false;
     for (size_t i = 0; i < sh.frames.size(); ++i) {
@@ -197,9 +205,9 @@ std::vector<unsigned char> composeSheet(const Sheet& sh) {
         std::memcpy(&img[(size_t(y) * sh.w + x) * 4], px, 4);
     };
     for (const Picture* p : sh.frames) {
-        // one pixel of the frame's own edge around it keeps filtered edges clean
-        for (int y = -1; y <= p->h; ++y)
-            for (int x = -1; x <= p->w; ++x) {
+        // the frame and, around it, its nearest edge pixel repeated kBleed times
+        for (int y = -kBleed; y < p->h + kBleed; ++y)
+            for (int x = -kBleed; x < p->w + kBleed; ++x) {
                 const int sx = std::clamp(x, 0, p->w - 1), sy = std::clamp(y, 0, p->h - 1);
                 put(p->x + x, p->y + y, &p->rgba[(size_t(sy) * p->w + sx) * 4]);
             }
