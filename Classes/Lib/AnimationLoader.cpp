@@ -1,6 +1,7 @@
 #include "Lib/AnimationLoader.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "engine/actions/action_instant.h"
@@ -15,6 +16,37 @@ int elementCode(const char* name) {
     for (int i = 0; i < 7; ++i)
         if (std::strcmp(name, names[i]) == 0) return i + 1;
     return 0;
+}
+
+// The delay of an animation: leading blanks skipped, then the longest
+// beginning that forms a decimal number (sign, digits, a fraction, an
+// exponent). Anything else - hex, "nan", "inf", no number - gives 0, so a
+// damaged file can never make an endless or undefined frame time.
+float leadingDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t start = i;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        size_t expStart = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        if (j > expStart) end = j;
+    }
+    float value = 0;
+    auto result = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
+    if (result.ec != std::errc()) return 0;
+    return negative ? -value : value;
 }
 }  // namespace
 
@@ -39,7 +71,7 @@ void AnimationXmlHandler::textHandler(void*, const char* s, int len) {
     Anime& a = animates.back();
     switch (currentElement) {
         case 3: a.name = text; break;
-        case 4: a.delay = std::strtof(text.c_str(), nullptr); break;
+        case 4: a.delay = leadingDecimal(text); break;
         case 5: a.flipX = text == "true"; break;
         case 6: a.flipY = text == "true"; break;
         case 7: a.spriteFrames.push_back(text); break;

@@ -148,3 +148,22 @@ TEST_F(AnimationLoaderTest, SheetsLoadedTogetherGiveTheSameFramesAndReportAMissi
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->getTexture()->getPixelsWide(), 0);
 }
+
+TEST_F(AnimationLoaderTest, ADelayIsTheLeadingDecimalNumberAndAnythingElseGivesZero) {
+    struct Case {
+        const char* text;
+        float delay;
+    };
+    auto* loader = AnimationLoader::getInstance();
+    int n = 0;
+    for (Case c : {Case{"0.25", 0.25f}, Case{"  0.5s", 0.5f}, Case{".5", 0.5f}, Case{"-0.5", -0.5f},
+                   Case{"1e-1x", 0.1f}, Case{"2e", 2.0f}, Case{"abc", 0.0f}, Case{"nan", 0.0f},
+                   Case{"inf", 0.0f}, Case{"infinity", 0.0f}, Case{"0x10", 0.0f}, Case{"", 0.0f}}) {
+        std::string name = "delay" + std::to_string(n++);
+        std::string path = writeXml(name + ".xml", "<animations><animation><name>" + name + "</name><delay>" +
+                                                       c.text + "</delay></animation></animations>");
+        loader->loadAnimations(path);
+        ASSERT_EQ(loader->nameToAnime.count(name), 1u) << c.text;
+        EXPECT_FLOAT_EQ(loader->nameToAnime[name].delay, c.delay) << c.text;
+    }
+}
