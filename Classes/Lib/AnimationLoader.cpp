@@ -53,15 +53,31 @@ float leadingDecimal(const std::string& text) {
 // ---- XML reading ----
 
 void AnimationXmlHandler::startElement(void*, const char* name, const char**) {
+    takeText();
     currentElement = elementCode(name);
     if (currentElement == 2) animates.emplace_back();
 }
 
-void AnimationXmlHandler::endElement(void*, const char*) { currentElement = 0; }
+void AnimationXmlHandler::endElement(void*, const char*) {
+    takeText();
+    currentElement = 0;
+}
 
 void AnimationXmlHandler::textHandler(void*, const char* s, int len) {
-    if (currentElement == 0 || currentElement == 2 || len < 0) return;
-    std::string text(s, static_cast<size_t>(len));
+    if (currentElement == 0 || currentElement == 2 || len <= 0) return;
+    // The parser may hand one element's text over in pieces (at line
+    // breaks and character references); it is taken whole when the next
+    // element starts or this one ends.
+    pendingText_.append(s, static_cast<size_t>(len));
+    hasPendingText_ = true;
+}
+
+void AnimationXmlHandler::takeText() {
+    if (!hasPendingText_) return;
+    std::string text;
+    text.swap(pendingText_);
+    hasPendingText_ = false;
+    if (currentElement == 0 || currentElement == 2) return;
     if (currentElement == 1) {
         plists.push_back(text);
         return;
@@ -89,6 +105,7 @@ void AnimationLoader::loadAnimations(const std::string& path) {
     if (!parser.init("UTF-8")) return;
     parser.setDelegator(&handler);
     parser.parse(full);
+    handler.takeText();
 
     auto* frames = eng::SpriteFrameCache::getInstance();
     for (const std::string& plist : handler.plists)

@@ -167,3 +167,25 @@ TEST_F(AnimationLoaderTest, ADelayIsTheLeadingDecimalNumberAndAnythingElseGivesZ
         EXPECT_FLOAT_EQ(loader->nameToAnime[name].delay, c.delay) << c.text;
     }
 }
+
+TEST_F(AnimationLoaderTest, AnElementsTextIsReadWholeAcrossCharacterReferencesAndLineBreaks) {
+    auto* loader = AnimationLoader::getInstance();
+    std::string path = writeXml("refs.xml", "<animations><animation><name>fx&#45;one</name>"
+                                            "<spriteFrame>a&amp;b.png</spriteFrame>"
+                                            "<spriteFrame>two\nlines.png</spriteFrame>"
+                                            "<flipX>tr&#117;e</flipX></animation></animations>");
+    loader->loadAnimations(path);
+    ASSERT_EQ(loader->nameToAnime.count("fx-one"), 1u);
+    const Anime& a = loader->nameToAnime["fx-one"];
+    EXPECT_EQ(a.spriteFrames, (std::vector<std::string>{"a&b.png", "two\nlines.png"}));
+    EXPECT_TRUE(a.flipX);
+    EXPECT_EQ(loader->pathToAnimationNames[path], (std::set<std::string>{"fx-one"}));
+}
+
+TEST_F(AnimationLoaderTest, TextAfterAChildElementIsNotPartOfTheParentsText) {
+    auto* loader = AnimationLoader::getInstance();
+    std::string path = writeXml("child.xml", "<animations><animation><name>kept<b>inner</b>dropped</name>"
+                                             "</animation></animations>");
+    loader->loadAnimations(path);
+    EXPECT_EQ(loader->nameToAnime.count("kept"), 1u);
+}
