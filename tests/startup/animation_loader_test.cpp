@@ -189,3 +189,31 @@ TEST_F(AnimationLoaderTest, TextAfterAChildElementIsNotPartOfTheParentsText) {
     loader->loadAnimations(path);
     EXPECT_EQ(loader->nameToAnime.count("kept"), 1u);
 }
+
+TEST_F(AnimationLoaderTest, ASheetInASubFolderIsLoadedBesideTheAnimationFileAndFreedWithIt) {
+    namespace fs = std::filesystem;
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    fs::path assets(TARVOLIN_TEST_ASSET_DIR);
+    fs::create_directories(dir_ / "sub");
+    fs::copy_file(assets / "packer_plists" / "update_new.plist", dir_ / "sub" / "only_here.plist");
+    fs::copy_file(assets / "packer_plists" / "update_new.png", dir_ / "sub" / "update_new.png");
+    std::string path = writeXml("flipped.xml", R"(<animations><plist>sub/only_here.plist</plist>
+        <animation><name>flipped</name><delay>0.1</delay><flipX>true</flipX><flipY>false</flipY>
+        <spriteFrame>btngreen.png</spriteFrame></animation></animations>)");
+    auto* loader = AnimationLoader::getInstance();
+    loader->loadAnimations(path);
+    ASSERT_TRUE(frames->hasSpriteFrame("btngreen.png"));
+    ASSERT_NE(eng::AnimationCache::getInstance()->getAnimation("flipped"), nullptr);
+
+    auto anim = CFAnimation::create("", "flipped", false);
+    scene_->addChild(anim);
+    eng::Director::getInstance()->stepFrames(2);
+    EXPECT_TRUE(anim->isFlippedX());
+    EXPECT_FALSE(anim->isFlippedY());
+    EXPECT_EQ(anim->getSpriteFrame(), frames->getSpriteFrameByName("btngreen.png"));
+
+    loader->freeAnimations(path);
+    EXPECT_FALSE(frames->hasSpriteFrame("btngreen.png"));
+    EXPECT_EQ(loader->getSequence("flipped"), nullptr);
+}
