@@ -1,6 +1,7 @@
 #include "Lib/AnimationLoader.h"
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "engine/actions/action_instant.h"
@@ -16,20 +17,67 @@ int elementCode(const char* name) {
         if (std::strcmp(name, names[i]) == 0) return i + 1;
     return 0;
 }
+
+// The delay of an animation: leading blanks skipped, then the longest
+// beginning that forms a decimal number (sign, digits, a fraction, an
+// exponent). Anything else - hex, "nan", "inf", no number - gives 0, so a
+// damaged file can never make an endless or undefined frame time.
+float leadingDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const size_t start = i;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        size_t expStart = j;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        if (j > expStart) end = j;
+    }
+    float value = 0;
+    auto result = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
+    if (result.ec != std::errc()) return 0;
+    return negative ? -value : value;
+}
 }  // namespace
 
 // ---- XML reading ----
 
 void AnimationXmlHandler::startElement(void*, const char* name, const char**) {
+    takeText();
     currentElement = elementCode(name);
     if (currentElement == 2) animates.emplace_back();
 }
 
-void AnimationXmlHandler::endElement(void*, const char*) { currentElement = 0; }
+void AnimationXmlHandler::endElement(void*, const char*) {
+    takeText();
+    currentElement = 0;
+}
 
 void AnimationXmlHandler::textHandler(void*, const char* s, int len) {
-    if (currentElement == 0 || currentElement == 2 || len < 0) return;
-    std::string text(s, static_cast<size_t>(len));
+    if (currentElement == 0 || currentElement == 2 || len <= 0) return;
+    // The parser may hand one element's text over in pieces (at line
+    // breaks and character references); it is taken whole when the next
+    // element starts or this one ends.
+    pendingText_.append(s, static_cast<size_t>(len));
+    hasPendingText_ = true;
+}
+
+void AnimationXmlHandler::takeText() {
+    if (!hasPendingText_) return;
+    std::string text;
+    text.swap(pendingText_);
+    hasPendingText_ = false;
+    if (currentElement == 0 || currentElement == 2) return;
     if (currentElement == 1) {
         plists.push_back(text);
         return;
@@ -39,7 +87,7 @@ void AnimationXmlHandler::textHandler(void*, const char* s, int len) {
     Anime& a = animates.back();
     switch (currentElement) {
         case 3: a.name = text; break;
-        case 4: a.delay = std::strtof(text.c_str(), nullptr); break;
+        case 4: a.delay = leadingDecimal(text); break;
         case 5: a.flipX = text == "true"; break;
         case 6: a.flipY = text == "true"; break;
         case 7: a.spriteFrames.push_back(text); break;
@@ -57,6 +105,7 @@ void AnimationLoader::loadAnimations(const std::string& path) {
     if (!parser.init("UTF-8")) return;
     parser.setDelegator(&handler);
     parser.parse(full);
+    handler.takeText();
 
     auto* frames = eng::SpriteFrameCache::getInstance();
     for (const std::string& plist : handler.plists)

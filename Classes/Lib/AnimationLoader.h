@@ -31,6 +31,14 @@ public:
     int currentElement = 0;
     std::vector<std::string> plists;
     std::vector<Anime> animates;
+
+    // Puts the text gathered for the current element where it belongs (also
+    // run after the parse, so a file cut off inside an element keeps it).
+    void takeText();
+
+private:
+    std::string pendingText_;
+    bool hasPendingText_ = false;
 };
 
 class AnimationLoader : public Singleton<AnimationLoader> {

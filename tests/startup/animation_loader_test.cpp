@@ -148,3 +148,72 @@ TEST_F(AnimationLoaderTest, SheetsLoadedTogetherGiveTheSameFramesAndReportAMissi
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->getTexture()->getPixelsWide(), 0);
 }
+
+TEST_F(AnimationLoaderTest, ADelayIsTheLeadingDecimalNumberAndAnythingElseGivesZero) {
+    struct Case {
+        const char* text;
+        float delay;
+    };
+    auto* loader = AnimationLoader::getInstance();
+    int n = 0;
+    for (Case c : {Case{"0.25", 0.25f}, Case{"  0.5s", 0.5f}, Case{".5", 0.5f}, Case{"-0.5", -0.5f},
+                   Case{"1e-1x", 0.1f}, Case{"2e", 2.0f}, Case{"abc", 0.0f}, Case{"nan", 0.0f},
+                   Case{"inf", 0.0f}, Case{"infinity", 0.0f}, Case{"0x10", 0.0f}, Case{"", 0.0f}}) {
+        std::string name = "delay" + std::to_string(n++);
+        std::string path = writeXml(name + ".xml", "<animations><animation><name>" + name + "</name><delay>" +
+                                                       c.text + "</delay></animation></animations>");
+        loader->loadAnimations(path);
+        ASSERT_EQ(loader->nameToAnime.count(name), 1u) << c.text;
+        EXPECT_FLOAT_EQ(loader->nameToAnime[name].delay, c.delay) << c.text;
+    }
+}
+
+TEST_F(AnimationLoaderTest, AnElementsTextIsReadWholeAcrossCharacterReferencesAndLineBreaks) {
+    auto* loader = AnimationLoader::getInstance();
+    std::string path = writeXml("refs.xml", "<animations><animation><name>fx&#45;one</name>"
+                                            "<spriteFrame>a&amp;b.png</spriteFrame>"
+                                            "<spriteFrame>two\nlines.png</spriteFrame>"
+                                            "<flipX>tr&#117;e</flipX></animation></animations>");
+    loader->loadAnimations(path);
+    ASSERT_EQ(loader->nameToAnime.count("fx-one"), 1u);
+    const Anime& a = loader->nameToAnime["fx-one"];
+    EXPECT_EQ(a.spriteFrames, (std::vector<std::string>{"a&b.png", "two\nlines.png"}));
+    EXPECT_TRUE(a.flipX);
+    EXPECT_EQ(loader->pathToAnimationNames[path], (std::set<std::string>{"fx-one"}));
+}
+
+TEST_F(AnimationLoaderTest, TextAfterAChildElementIsNotPartOfTheParentsText) {
+    auto* loader = AnimationLoader::getInstance();
+    std::string path = writeXml("child.xml", "<animations><animation><name>kept<b>inner</b>dropped</name>"
+                                             "</animation></animations>");
+    loader->loadAnimations(path);
+    EXPECT_EQ(loader->nameToAnime.count("kept"), 1u);
+}
+
+TEST_F(AnimationLoaderTest, ASheetInASubFolderIsLoadedBesideTheAnimationFileAndFreedWithIt) {
+    namespace fs = std::filesystem;
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    fs::path assets(TARVOLIN_TEST_ASSET_DIR);
+    fs::create_directories(dir_ / "sub");
+    fs::copy_file(assets / "packer_plists" / "update_new.plist", dir_ / "sub" / "only_here.plist");
+    fs::copy_file(assets / "packer_plists" / "update_new.png", dir_ / "sub" / "update_new.png");
+    std::string path = writeXml("flipped.xml", R"(<animations><plist>sub/only_here.plist</plist>
+        <animation><name>flipped</name><delay>0.1</delay><flipX>true</flipX><flipY>false</flipY>
+        <spriteFrame>btngreen.png</spriteFrame></animation></animations>)");
+    auto* loader = AnimationLoader::getInstance();
+    loader->loadAnimations(path);
+    ASSERT_TRUE(frames->hasSpriteFrame("btngreen.png"));
+    ASSERT_NE(eng::AnimationCache::getInstance()->getAnimation("flipped"), nullptr);
+
+    auto anim = CFAnimation::create("", "flipped", false);
+    scene_->addChild(anim);
+    eng::Director::getInstance()->stepFrames(2);
+    EXPECT_TRUE(anim->isFlippedX());
+    EXPECT_FALSE(anim->isFlippedY());
+    EXPECT_EQ(anim->getSpriteFrame(), frames->getSpriteFrameByName("btngreen.png"));
+
+    loader->freeAnimations(path);
+    EXPECT_FALSE(frames->hasSpriteFrame("btngreen.png"));
+    EXPECT_EQ(loader->getSequence("flipped"), nullptr);
+}
