@@ -348,6 +348,21 @@ void Label::setBlendFunc(const BlendFunc& b) {
 
 // ---- layout ----
 
+float Label::measureLines(const std::function<float(const std::string&)>& measure, float lineHeight) {
+    if (!text_.empty()) lines_ = wrapLines(splitParagraphs(text_), wrapWidth(), measure);
+    float textW = 0;
+    for (const auto& l : lines_) {
+        lineWidths_.push_back(measure(l));
+        textW = std::max(textW, lineWidths_.back());
+    }
+    float textH = lines_.size() * lineHeight;
+    textSize_ = Size(std::ceil(textW), std::ceil(textH));
+    float W = dimensions_.width > 0 ? dimensions_.width : textSize_.width;
+    float H = dimensions_.height > 0 ? dimensions_.height : textSize_.height;
+    setContentSize(Size(W, H));
+    return textH;
+}
+
 float Label::wrapWidth() const { return dimensions_.width > 0 ? dimensions_.width : maxLineWidth_; }
 
 std::vector<std::string> Label::wrapLines(const std::vector<std::string>& paragraphs, float maxWidth,
@@ -425,17 +440,8 @@ void Label::layoutTTF() {
         return static_cast<float>(w);
     };
     float lh = lineHeight_ > 0 ? lineHeight_ : (font ? static_cast<float>(TTF_FontLineSkip(font)) : px);
-    if (!text_.empty()) lines_ = wrapLines(splitParagraphs(text_), wrapWidth(), measure);
-    float textW = 0;
-    for (const auto& l : lines_) {
-        lineWidths_.push_back(measure(l));
-        textW = std::max(textW, lineWidths_.back());
-    }
-    float textH = lines_.size() * lh;
-    textSize_ = Size(std::ceil(textW), std::ceil(textH));
-    float W = dimensions_.width > 0 ? dimensions_.width : textSize_.width;
-    float H = dimensions_.height > 0 ? dimensions_.height : textSize_.height;
-    setContentSize(Size(W, H));
+    float textH = measureLines(measure, lh);
+    float W = getContentSize().width, H = getContentSize().height;
 
     float o = static_cast<float>(outlineSize_);
     float sx = shadow_ ? shadowOffset_.width : 0, sy = shadow_ ? shadowOffset_.height : 0;
@@ -498,17 +504,8 @@ void Label::layoutBMFont() {
         return w;
     };
     float lh = lineHeight_ > 0 ? lineHeight_ : f.getLineHeight() * scale;
-    if (!text_.empty()) lines_ = wrapLines(splitParagraphs(text_), wrapWidth(), advanceOf);
-    float textW = 0;
-    for (const auto& l : lines_) {
-        lineWidths_.push_back(advanceOf(l));
-        textW = std::max(textW, lineWidths_.back());
-    }
-    float textH = lines_.size() * lh;
-    textSize_ = Size(std::ceil(textW), std::ceil(textH));
-    float W = dimensions_.width > 0 ? dimensions_.width : textSize_.width;
-    float H = dimensions_.height > 0 ? dimensions_.height : textSize_.height;
-    setContentSize(Size(W, H));
+    float textH = measureLines(advanceOf, lh);
+    float W = getContentSize().width, H = getContentSize().height;
     float top = vAlign_ == TextVAlignment::TOP      ? H
                 : vAlign_ == TextVAlignment::CENTER ? H - (H - textH) * 0.5f
                                                     : textH;

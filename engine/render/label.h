@@ -151,6 +151,9 @@ protected:
     std::vector<std::string> wrapLines(const std::vector<std::string>& paragraphs, float maxWidth,
                                        const std::function<float(const std::string&)>& measure) const;
     float wrapWidth() const;
+    // Wraps the text into lines_, measures them into lineWidths_ and
+    // textSize_, sizes the node; returns the text block's height.
+    float measureLines(const std::function<float(const std::string&)>& measure, float lineHeight);
 
     LabelType type_ = LabelType::STRING_TEXTURE;
     std::string text_;
