@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "support/offscreen_scene_test.h"
 #include "support/scratch_files.h"
 #include "engine/render/asset_path.h"
 
@@ -21,40 +22,21 @@ namespace render_test {
 
 using test_support::scratchDir;
 using test_support::writePNG;
+using test_support::solidPNG;
 using test_support::writeText;
 
-inline std::string solidPNG(const std::string& name, int w, int h, eng::Color4B c) {
-    return writePNG(name, w, h, [c](int, int) { return c; });
-}
-
-class RenderTest : public ::testing::Test {
+class RenderTest : public test_support::OffscreenSceneTest {
 protected:
-    void SetUp() override {
-        eng::Director::getInstance()->reset();
-        renderer = eng::OffscreenRenderer::create(640, 1136);
-        ASSERT_TRUE(renderer);
-        eng::Director::getInstance()->setRenderer(renderer.get());
-        scene = eng::Scene::create();
-        eng::Director::getInstance()->runWithScene(scene);
-    }
     void TearDown() override {
-        eng::Director::getInstance()->reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::FileUtils::getInstance()->setWritablePath("");
-        renderer.reset();
+        OffscreenSceneTest::TearDown();
     }
-    void draw() { eng::Director::getInstance()->drawScene(true); }
     eng::Color4B at(float x, float y) const { return renderer->getPixelAtWorld(eng::Vec2(x, y)); }
     // Saves the frame under the test's name for a look by eye.
     void save(const std::string& tag) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         renderer->saveToPNG(scratchDir() + info->name() + "_" + tag + ".png");
     }
-
-    std::unique_ptr<eng::OffscreenRenderer> renderer;
-    eng::RefPtr<eng::Scene> scene;
 };
 
 inline bool near(const eng::Color4B& a, const eng::Color4B& b, int tol = 3) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "support/offscreen_scene_test.h"
 #include "support/scratch_files.h"
 #include "engine/ui/button.h"
 #include "support/widget_recorder.h"
@@ -27,28 +28,11 @@ namespace ui_kit_test {
 using test_support::scratchDir;
 using test_support::solidPNG;
 using test_support::writePNG;
+using test_support::Recorder;
 using test_support::writeText;
 
-using test_support::Recorder;
-
-class UiKitTest : public ::testing::Test {
+class UiKitTest : public test_support::OffscreenSceneTest {
 protected:
-    void SetUp() override {
-        eng::Director::getInstance()->reset();
-        renderer = eng::OffscreenRenderer::create(640, 1136);
-        ASSERT_TRUE(renderer);
-        eng::Director::getInstance()->setRenderer(renderer.get());
-        scene = eng::Scene::create();
-        eng::Director::getInstance()->runWithScene(scene);
-    }
-    void TearDown() override {
-        eng::Director::getInstance()->reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        renderer.reset();
-    }
-
     static eng::EventDispatcher* input() { return eng::Director::getInstance()->getEventDispatcher(); }
     static void frames(int n) { eng::Director::getInstance()->stepFrames(n); }
     static void down(eng::Vec2 p) { input()->touchBegan(0, p); }
@@ -61,7 +45,6 @@ protected:
         up(p);
     }
 
-    void draw() { eng::Director::getInstance()->drawScene(true); }
     // Draws the scene and saves it as a PNG in the scratch folder.
     std::string drawToPNG(const std::string& name) {
         draw();
@@ -70,8 +53,6 @@ protected:
         return path;
     }
 
-    std::unique_ptr<eng::OffscreenRenderer> renderer;
-    eng::RefPtr<eng::Scene> scene;
 };
 
 // One pixel of a saved PNG (x right, y down).
