@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "support/host_events.h"
 #include "online/PvpManager.h"
 #include "platform/jni/JniHost.h"
 #include "platform/jni/JniStrings.h"
@@ -105,54 +106,9 @@ jstring javaText(const char16_t* units, size_t n) {
 
 // ---- game side ----
 
-struct LogCapture {
-    std::mutex m;
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](eng::LogPriority, const std::string&, const std::string& text) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(text);
-        });
-    }
-    ~LogCapture() { eng::setLogSink(nullptr); }
-    bool has(const std::string& line) {
-        std::lock_guard<std::mutex> lock(m);
-        for (auto& l : lines)
-            if (l == line) return true;
-        return false;
-    }
-};
+using test_support::LogCapture;
 
-struct Listener : NativeUtilsListener, AdmobListener, MultiPlayerListener {
-    std::vector<std::string> events;
-    std::vector<std::thread::id> threads;
-    void note(std::string e) {
-        events.push_back(std::move(e));
-        threads.push_back(std::this_thread::get_id());
-    }
-    void onLoadGameDataDoneCallback(const std::string& d) override { note("load:" + d); }
-    void onShareFbResultCallback(bool ok) override { note(std::string("share:") + (ok ? "1" : "0")); }
-    void onRewarded() override { note("rewarded"); }
-    void onRewardedVideoAdClosed() override { note("closed"); }
-    void onRewardedVideoAdFailedToLoad() override { note("failed"); }
-    void onRewardedVideoAdLoaded() override { note("loaded"); }
-    void onRewardedVideoAdOpened() override { note("opened"); }
-    void onRewardedVideoStarted() override { note("started"); }
-    void onRewardedVideoAdLeftApplication() override { note("left"); }
-    void onRoomDisconnected() override { note("disconnected"); }
-    void onPvPMessageReceived(const std::string& m) override { note("message:" + m); }
-    void onPvPSignInResult(bool s) override { note(std::string("signin:") + (s ? "1" : "0")); }
-    void onPvpJoinRoom(const std::string& r) override { note("joined:" + r); }
-    void onPvPStartGame(const std::string& r) override { note("start:" + r); }
-    void onPvPCancelGame() override { note("cancel"); }
-    void onPvPPeerLeft(const std::string& t) override { note("peerleft:" + t); }
-    void onPvPLeftRoom(const std::string& r) override { note("leftroom:" + r); }
-    void onPvPOutGame() override { note("outgame"); }
-    void onPvPInvitationReceived(const std::string& id, const std::string& n) override {
-        note("invited:" + id + "," + n);
-    }
-    void onPvPInvitationRemoved(const std::string& id) override { note("uninvited:" + id); }
-
+struct Listener : test_support::HostEventRecorder {
     void registerEverywhere() {
         NativeUtils::setListener(this);
         AdmobHelper::getInstance()->setListener(this);
