@@ -5,18 +5,12 @@
 #include <cctype>
 
 #include "engine/base/log.h"
+#include "engine/ui/ui_images.h"
 
 namespace eng::ui {
 
 namespace {
 constexpr int kNormalZ = -3, kPressedZ = -2, kDisabledZ = -2, kTitleZ = -1;
-
-bool isTrueTypeName(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".ttf";
-}
 }  // namespace
 
 RefPtr<Button> Button::create() {
@@ -170,7 +164,7 @@ void Button::onPressStateChangedToDisabled() {
 void Button::ensureTitle() {
     if (title_) return;
     RefPtr<Label> l =
-        isTrueTypeName(titleFontName_)
+        detail::isTrueTypeName(titleFontName_)
             ? Label::createWithTTF(titleText_, titleFontName_, titleFontSize_, Size::ZERO, titleH_, titleV_)
             : Label::createWithSystemFont(titleText_, titleFontName_, titleFontSize_, Size::ZERO, titleH_,
                                           titleV_);
@@ -214,7 +208,7 @@ void Button::setTitleFontSize(float size) {
 void Button::setTitleFontName(const std::string& name) {
     titleFontName_ = name;
     if (!title_) return;
-    bool wantTTF = isTrueTypeName(name);
+    bool wantTTF = detail::isTrueTypeName(name);
     bool isTTF = title_->getLabelType() == Label::LabelType::TTF;
     if (wantTTF && isTTF) {
         TTFConfig cfg = title_->getTTFConfig();

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/base/log.h"
+#include "engine/ui/ui_images.h"
 #include "engine/core/director.h"
 #include "engine/core/touch.h"
 #include "engine/ui/text_input_hook.h"
@@ -23,13 +24,6 @@ bool isContinuationByte(char c) {
 
 int utf8Length(const std::string& s) {
     return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return !isContinuationByte(c); }));
-}
-
-bool isTrueTypeName(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".ttf";
 }
 }  // namespace
 
@@ -64,7 +58,7 @@ bool TextField::init(const std::string& placeholder, const std::string& fontName
     placeholder_ = placeholder;
     fontName_ = fontName;
     fontSize_ = fontSize;
-    label_ = isTrueTypeName(fontName) ? Label::createWithTTF("", fontName, fontSize)
+    label_ = detail::isTrueTypeName(fontName) ? Label::createWithTTF("", fontName, fontSize)
                                       : Label::createWithSystemFont("", fontName, fontSize);
     if (!label_) return false;
     label_->setAnchorPoint(Vec2(0, 0.5f));
@@ -129,7 +123,7 @@ void TextField::setTextColor(const Color4B& color) {
 
 void TextField::setFontName(const std::string& name) {
     fontName_ = name;
-    if (isTrueTypeName(name)) {
+    if (detail::isTrueTypeName(name)) {
         TTFConfig cfg = label_->getTTFConfig();
         cfg.fontFilePath = name;
         cfg.fontSize = fontSize_;
