@@ -6,6 +6,7 @@
 #include <cereal/types/vector.hpp>
 #include <gtest/gtest.h>
 
+#include "support/read_file.h"
 #include "services/MultiLanguageManager.h"
 #include <rapidjson/document.h>
 
@@ -26,12 +27,7 @@ namespace {
 const fs::path kRoot = TARVOLIN_TEST_ASSET_DIR;
 const fs::path kSource = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "assets";
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::readFile;
 
 std::vector<std::vector<std::string>> readTable(const fs::path& path) {
     std::vector<std::vector<std::string>> rows;

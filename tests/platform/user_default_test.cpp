@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/file_utils.h"
@@ -19,12 +20,7 @@ using namespace eng;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using test_support::readFile;
 
 void writeRaw(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);

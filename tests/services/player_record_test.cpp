@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/read_file.h"
 #include "services/services_fixture.h"
 #include "services/test_printers.h"
 #include "services/worked_example.h"
@@ -26,12 +27,7 @@ const char* kWorkedExampleOnDevice =
     "ICAg"
     "ICAgIm51bWJlclN0YXIiOiAwCiAgICAgICAgICAgIH0KICAgICAgICBdCiAgICB9Cn0=";
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readFile;
 
 // What the device holds under a key, without going through the game's store.
 std::string deviceValue(const char* key) {

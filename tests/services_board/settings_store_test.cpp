@@ -5,16 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/read_file.h"
 #include "board/test_support.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using test_support::readFile;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:

@@ -11,14 +11,13 @@
 
 #include <rapidjson/document.h>
 
+#include "support/read_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::readFile;
 
 std::set<std::string> keysUsedInCode() {
     const fs::path classes = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "Classes";
@@ -30,7 +29,7 @@ std::set<std::string> keysUsedInCode() {
         if (!entry.is_regular_file()) continue;
         auto ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
-        std::string text = readAll(entry.path());
+        std::string text = readFile(entry.path());
         for (const std::regex* re : {&lookup, &relabel})
             for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it) keys.insert((*it)[1]);
     }
@@ -43,7 +42,7 @@ TEST(UiTextKeysTest, EveryKeyTheCodeLooksUpHasAnEnglishText) {
     const fs::path en = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "assets" / "languages" / "en.json";
     ASSERT_TRUE(fs::exists(en)) << en;
     rapidjson::Document doc;
-    std::string text = readAll(en);
+    std::string text = readFile(en);
     doc.Parse(text.c_str(), text.size());
     ASSERT_FALSE(doc.HasParseError());
     ASSERT_TRUE(doc.IsObject());
@@ -71,3 +70,4 @@ TEST(UiTextKeysTest, TheScanFindsKeysInTheWaysTheCodeWritesThem) {
     ASSERT_TRUE(std::regex_search(c, m, relabel));
     EXPECT_EQ(m[1], "popup_rate_title");
 }
+

@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "support/read_file.h"
 #include "engine/core/director.h"
 #include "engine/ui/gallery/gallery_app.h"
 #include "engine/ui/ui.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_support::readFile;
 
 // The first node of that name in the dumped tree; null when none.
 const rapidjson::Value* findNode(const rapidjson::Value& n, const std::string& name) {
