@@ -8,6 +8,7 @@
 
 #include "support/read_file.h"
 #include "services/MultiLanguageManager.h"
+#include "tools/assetbuilder/table_file.h"
 #include <rapidjson/document.h>
 
 #include <cstdint>
@@ -29,20 +30,7 @@ const fs::path kSource = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "assets";
 
 using test_support::readFile;
 
-std::vector<std::vector<std::string>> readTable(const fs::path& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream in(readFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream ls(line);
-        std::vector<std::string> cols;
-        for (std::string w; ls >> w;) cols.push_back(w);
-        if (!cols.empty()) rows.push_back(cols);
-    }
-    return rows;
-}
+using asset_tables::readTable;
 
 // The game's search paths below the asset root (the root itself first).
 fs::path resolve(const std::string& name) {

@@ -31,6 +31,7 @@
 #pragma GCC diagnostic pop
 
 #include "font_outline.h"
+#include "table_file.h"
 
 namespace fs = std::filesystem;
 
@@ -62,20 +63,7 @@ int fail(const std::string& msg) {
     return 1;
 }
 
-std::vector<std::vector<std::string>> readTable(const fs::path& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream ls(line);
-        std::vector<std::string> cols;
-        for (std::string w; ls >> w;) cols.push_back(w);
-        if (!cols.empty()) rows.push_back(cols);
-    }
-    return rows;
-}
+using asset_tables::readTable;
 
 bool rasterise(const fs::path& svg, Picture& p, std::string& err) {
     GError* gerr = nullptr;
