@@ -44,11 +44,7 @@ void Layout::visit(Renderer* renderer, const AffineTransform& parentTransform, u
         Widget::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    Rect world = (parentTransform * getNodeToParentTransform())
-                     .applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
-    detail::pushClip(renderer, world);
-    Widget::visit(renderer, parentTransform, parentFlags);
-    detail::popClip(renderer);
+    visitClippedToContent(renderer, parentTransform, parentFlags);
 }
 
 void Layout::draw(Renderer* renderer, const AffineTransform& transform, uint32_t) {

@@ -270,11 +270,7 @@ void TextField::visit(Renderer* renderer, const AffineTransform& parentTransform
         Widget::visit(renderer, parentTransform, parentFlags);
         return;
     }
-    Rect world = (parentTransform * getNodeToParentTransform())
-                     .applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
-    detail::pushClip(renderer, world);
-    Widget::visit(renderer, parentTransform, parentFlags);
-    detail::popClip(renderer);
+    visitClippedToContent(renderer, parentTransform, parentFlags);
 }
 
 void TextField::onExit() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/touch.h"
+#include "engine/ui/ui_clip.h"
 
 namespace eng::ui {
 
@@ -245,6 +246,15 @@ void Widget::removeProtectedChild(Node* child) {
 
 void Widget::removeAllProtectedChildren() {
     while (!protectedChildren_.empty()) removeProtectedChild(protectedChildren_.back().get());
+}
+
+void Widget::visitClippedToContent(Renderer* renderer, const AffineTransform& parentTransform,
+                                   uint32_t parentFlags) {
+    Rect world = (parentTransform * getNodeToParentTransform())
+                     .applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+    detail::pushClip(renderer, world);
+    Widget::visit(renderer, parentTransform, parentFlags);
+    detail::popClip(renderer);
 }
 
 void Widget::visitProtected(Renderer* renderer, uint32_t flags, bool negativeZ) {

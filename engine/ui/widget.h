@@ -128,6 +128,8 @@ protected:
     void refreshLook();
     // Draws the protected children with this widget's transform.
     void visitProtected(Renderer* renderer, uint32_t flags, bool negativeZ);
+    // Visits the widget with everything it draws cut to its own rectangle.
+    void visitClippedToContent(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags);
 
     bool enabled_ = true;
     bool bright_ = true;
