@@ -363,6 +363,18 @@ float Label::measureLines(const std::function<float(const std::string&)>& measur
     return textH;
 }
 
+float Label::alignedTop(float H, float textH) const {
+    if (vAlign_ == TextVAlignment::TOP) return H;
+    if (vAlign_ == TextVAlignment::CENTER) return H - (H - textH) * 0.5f;
+    return textH;
+}
+
+float Label::alignedLineX(float W, float lineWidth) const {
+    if (hAlign_ == TextHAlignment::LEFT) return 0;
+    if (hAlign_ == TextHAlignment::CENTER) return (W - lineWidth) * 0.5f;
+    return W - lineWidth;
+}
+
 float Label::wrapWidth() const { return dimensions_.width > 0 ? dimensions_.width : maxLineWidth_; }
 
 std::vector<std::string> Label::wrapLines(const std::vector<std::string>& paragraphs, float maxWidth,
@@ -451,12 +463,10 @@ void Label::layoutTTF() {
     float padBottom = o + std::max(0.0f, -sy);
     texLocal_ = Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
 
-    float top = vAlign_ == TextVAlignment::TOP      ? H
-                : vAlign_ == TextVAlignment::CENTER ? H - (H - textH) * 0.5f
-                                                    : textH;
+    float top = alignedTop(H, textH);
     for (size_t i = 0; i < lines_.size(); ++i) {
         float lw = lineWidths_[i];
-        float x = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? (W - lw) * 0.5f : W - lw;
+        float x = alignedLineX(W, lw);
         float lineTop = top - i * lh;
         std::vector<uint32_t> cps;
         std::vector<size_t> offs;
@@ -506,12 +516,10 @@ void Label::layoutBMFont() {
     float lh = lineHeight_ > 0 ? lineHeight_ : f.getLineHeight() * scale;
     float textH = measureLines(advanceOf, lh);
     float W = getContentSize().width, H = getContentSize().height;
-    float top = vAlign_ == TextVAlignment::TOP      ? H
-                : vAlign_ == TextVAlignment::CENTER ? H - (H - textH) * 0.5f
-                                                    : textH;
+    float top = alignedTop(H, textH);
     for (size_t i = 0; i < lines_.size(); ++i) {
         float lw = lineWidths_[i];
-        float pen = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? (W - lw) * 0.5f : W - lw;
+        float pen = alignedLineX(W, lw);
         float lineTop = top - i * lh;
         std::vector<uint32_t> cps;
         std::vector<size_t> offs;

@@ -154,6 +154,10 @@ protected:
     // Wraps the text into lines_, measures them into lineWidths_ and
     // textSize_, sizes the node; returns the text block's height.
     float measureLines(const std::function<float(const std::string&)>& measure, float lineHeight);
+    // Where the text block starts (its top, in a box H high) and where a line
+    // of width lineWidth starts (in a box W wide), after the alignments.
+    float alignedTop(float H, float textH) const;
+    float alignedLineX(float W, float lineWidth) const;
 
     LabelType type_ = LabelType::STRING_TEXTURE;
     std::string text_;

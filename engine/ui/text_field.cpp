@@ -9,7 +9,6 @@
 #include "engine/core/director.h"
 #include "engine/core/touch.h"
 #include "engine/ui/text_input_hook.h"
-#include "engine/ui/ui_clip.h"
 
 namespace eng::ui {
 
