@@ -142,6 +142,43 @@ TEST_F(WidgetRenderTest, ButtonChildListHoldsOnlyWhatTheGameAdded) {
     EXPECT_EQ(b->getChildren()[0], icon.get());
 }
 
+TEST_F(WidgetRenderTest, ButtonTitleAndFieldLabelSitInTheWidgetsSpace) {
+    auto panel = Node::create();
+    panel->setPosition(Vec2(100, 200));
+    panel->setScale(2);
+    scene->addChild(panel);
+    auto b = Button::create(art::kButtonGreen, "", "", TextureResType::PLIST);  // 240 x 80
+    b->setPosition(Vec2(60, 40));
+    b->setTitleText("PLAY");
+    panel->addChild(b);
+    Label* title = b->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getParent(), b.get());
+    EXPECT_EQ(title->getScene(), scene.get());
+    // The title's anchor sits on the button's centre, in the world too:
+    // the panel's corner plus twice the button's position.
+    EXPECT_EQ(title->convertToWorldSpaceAR(Vec2::ZERO), Vec2(220, 280));
+    EXPECT_EQ(b->convertToNodeSpace(title->convertToWorldSpaceAR(Vec2::ZERO)), Vec2(120, 40));
+
+    auto field = TextField::create("name", "", 24);
+    field->setContentSize(Size(300, 50));
+    field->setAnchorPoint(Vec2(0, 0));
+    field->setPosition(Vec2(10, 300));
+    panel->addChild(field);
+    Label* label = nullptr;
+    for (Node* n : field->getProtectedChildren())
+        if (auto* l = dynamic_cast<Label*>(n)) label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), field.get());
+    EXPECT_EQ(label->getScene(), scene.get());
+    // Left-aligned text, a padding in from the field's left edge, centred
+    // vertically: (100 + 2 * (10 + padding), 200 + 2 * (300 + 25)).
+    Vec2 start = label->convertToWorldSpaceAR(Vec2::ZERO);
+    EXPECT_FLOAT_EQ(start.y, 850);
+    EXPECT_GT(start.x, 120);
+    EXPECT_LT(start.x, 160);
+}
+
 TEST_F(WidgetRenderTest, ButtonPicturesCanBeLoadedAfterCreation) {
     auto b = Button::create();
     EXPECT_EQ(b->getContentSize(), Size(0, 0));
