@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "engine/ui/gallery/gallery_art.h"
-#include "engine/ui/gallery/ui_gallery.h"
 #include "engine/ui/ui.h"
+#include "support/gallery/gallery_art.h"
+#include "support/gallery/ui_gallery.h"
 #include "support/scratch_files.h"
 #include "ui_fixture.h"
 
 using namespace eng;
 using namespace eng::ui;
-namespace art = eng::ui::gallery;
+namespace art = gallery;
 using uitest::Recorder;
 
 namespace {
@@ -216,7 +216,7 @@ TEST_F(WidgetRenderTest, ButtonTitleTakesTextFontSizeAndColour) {
     b->setTitleText("Package 3");
     b->setTitleFontSize(40);
     b->setTitleColor(Color3B(0, 0, 0));
-    b->setTitleFontName("fonts/headline.ttf");
+    b->setTitleFontName("fonts/title.ttf");
     Label* title = b->getTitleRenderer();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getString(), "Package 3");
@@ -432,9 +432,9 @@ TEST_F(WidgetRenderTest, ListViewClipsItemsOutsideItsRectangle) {
 // ---- gallery ----
 
 TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
-    auto gallery = createGalleryScene();
-    ASSERT_TRUE(gallery);
-    Director::getInstance()->replaceScene(gallery);
+    auto shown = gallery::createGalleryScene();
+    ASSERT_TRUE(shown);
+    Director::getInstance()->replaceScene(shown);
     frames(40);  // past the scene fade
     draw();
     std::string path = outDir() + "ui_gallery.png";
@@ -443,5 +443,5 @@ TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
     // Every kind of widget is in the scene.
     for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on",
                              "textfield", "scrollview", "listview", "pageview", "layout", "image"})
-        EXPECT_NE(findByName(gallery.get(), name), nullptr) << name;
+        EXPECT_NE(findByName(shown.get(), name), nullptr) << name;
 }
