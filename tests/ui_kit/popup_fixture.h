@@ -1,8 +1,8 @@
 // Shared set-up of the scene and popup tests: the built asset tree (sprite
 // sheets, fonts, the English UI texts, sounds recorded by the audio back
-// end), a fresh settings store and an empty popup queue for every test, a
-// recorder of the touches that reach the screen below the popups, and the
-// frame clock stepped by hand.
+// end), a fresh settings store, an empty popup queue and a new loading
+// popup for every test, a recorder of the touches that reach the screen
+// below the popups, and the frame clock stepped by hand.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
+#include "ui/PopupLoading.h"
 #include "ui/PopupManager.h"
 #include "ui_kit_fixture.h"
 
@@ -70,9 +71,11 @@ protected:
             {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
              "block_classic_new_2.plist", "update_new.plist"});
         PopupManager::getInstance()->clearForTests();
+        PopupLoading::destroyInstanceForTests();
     }
     void TearDown() override {
         PopupManager::getInstance()->clearForTests();
+        PopupLoading::destroyInstanceForTests();
         LanguageManager::getInstance()->clearLanguagesMap();
         UiKitTest::TearDown();
     }
