@@ -224,6 +224,16 @@ TEST_F(BasePopupTest, ResetStopsEverythingButKeepsTheScale) {
     EXPECT_EQ(popup->getStateListenerCount(), 0u);
     frames(30);
     EXPECT_EQ(heard.states, "");
+
+    // A function scheduled on the popup keeps running through a hide.
+    int ticks = 0;
+    popup->schedule([&ticks](float) { ++ticks; }, "popup_tick");
+    popup->show();
+    frames(24);
+    popup->hide();
+    frames(30);
+    EXPECT_TRUE(popup->isScheduled("popup_tick"));
+    EXPECT_EQ(ticks, 54);
 }
 
 TEST_F(BasePopupTest, BackdropSwallowsTouchesWhileVisibleButtonsComeFirstAndTheHideBlocksAll) {

@@ -32,6 +32,22 @@ protected:
         frames(31);
         ASSERT_EQ(Director::getInstance()->getRunningScene(), s);
     }
+    // A running scene base with all of its background.
+    RefPtr<BaseScene> runSceneBase() {
+        auto s = BaseScene::create();
+        s->initBG(true, true, true);
+        runScene(s);
+        return s;
+    }
+    // A confirm popup of the type on the scene, its show animation over.
+    static RefPtr<PopupConfirm> showConfirm(Scene* s, int type) {
+        auto popup = PopupConfirm::create(
+            type, [] {}, [] {});
+        s->addChild(popup, 100);
+        popup->Show();
+        frames(30);
+        return popup;
+    }
     std::string save(const std::string& name) {
         draw();
         std::string path = pngDir() + name;
@@ -68,11 +84,7 @@ TEST_F(UiKitScreensTest, ConfirmPopupOverTheBoardScene) {
     runScene(board);
     for (int type : {CONFIRM_SYNC_DATA, CONFIRM_EXIT_GAME, CONFIRM_PACK_LOCKED}) {
         SCOPED_TRACE(type);
-        auto popup = PopupConfirm::create(
-            type, [] {}, [] {});
-        board->addChild(popup, 100);
-        popup->Show();
-        frames(30);
+        auto popup = showConfirm(board, type);
         save("confirm_popup_" + std::to_string(type) + "_over_board.png");
         expectPanelCentred(popup);
         // Every text stays inside the panel.
@@ -101,14 +113,8 @@ TEST_F(UiKitScreensTest, LoadingPopupOverTheBoardScene) {
 
 TEST_F(UiKitScreensTest, SceneBaseInALandscapeWindowWithAConfirmPopup) {
     windowOf(900, 700);
-    auto s = BaseScene::create();
-    s->initBG(true, true, true);
-    runScene(s);
-    auto popup = PopupConfirm::create(
-        CONFIRM_EXIT, [] {}, [] {});
-    s->addChild(popup, 100);
-    popup->Show();
-    frames(30);
+    auto s = runSceneBase();
+    auto popup = showConfirm(s, CONFIRM_EXIT);
     save("scene_base_landscape_900x700.png");
     expectEdgesCovered();
     expectPanelCentred(popup);
@@ -116,9 +122,7 @@ TEST_F(UiKitScreensTest, SceneBaseInALandscapeWindowWithAConfirmPopup) {
 
 TEST_F(UiKitScreensTest, SceneBaseInANarrowerPortraitWindowWithTheLoadingPopup) {
     windowOf(540, 1080);
-    auto s = BaseScene::create();
-    s->initBG(true, true, true);
-    runScene(s);
+    auto s = runSceneBase();
     save("scene_base_portrait_540x1080.png");
     expectEdgesCovered();
     PopupLoading::getInstance()->show(
@@ -136,14 +140,8 @@ TEST_F(UiKitScreensTest, SceneBaseInANarrowerPortraitWindowWithTheLoadingPopup) 
 }
 
 TEST_F(UiKitScreensTest, WindowTurnedLandscapeWhileTheSceneRunsKeepsBackgroundAndPopupWhole) {
-    auto s = BaseScene::create();
-    s->initBG(true, true, true);
-    runScene(s);
-    auto popup = PopupConfirm::create(
-        CONFIRM_SYNC_DATA, [] {}, [] {});
-    s->addChild(popup, 100);
-    popup->Show();
-    frames(30);
+    auto s = runSceneBase();
+    auto popup = showConfirm(s, CONFIRM_SYNC_DATA);
     windowOf(900, 700);
     save("scene_base_resized_to_900x700.png");
     expectEdgesCovered();
