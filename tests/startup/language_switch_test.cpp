@@ -168,6 +168,7 @@ TEST_F(LanguageSwitchTest, LongRussianTextsFitTheBoxesOfTheirScreens) {
         {"popup_complete_puzzle_lose", 56, 580, 0, 1, false},
         {"popup_rate_title", 62, 580, 0, 1, false},
         {"poup_rate_preview", 24, 640, 0, 1, false},
+        {"popup_loadingenterinvitation_description", 50, 640, 0, 1, false},  // loading popup
     };
     float top = 1136 - 30;
     for (const Case& c : cases) {
