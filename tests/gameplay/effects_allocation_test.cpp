@@ -85,6 +85,19 @@ using eng::Vec2;
 
 class EffectsAllocationTest : public EffectsTest {
 protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        if (IsSkipped()) return;
+        // The engine's bookkeeping lists grow to their working size once per
+        // process: let a batch of nodes finish their actions and go first.
+        for (int i = 0; i < 64; ++i) {
+            auto node = eng::Node::create();
+            scene->addChild(node);
+            node->runAction(eng::Sequence::create(eng::DelayTime::create(0.05f), eng::RemoveSelf::create()));
+            node->runAction(eng::DelayTime::create(0.02f));
+        }
+        frames(5);
+    }
     // Steps the frames one by one and counts the allocations of each frame in
     // which only movement happened: no sound started, no node came or went
     // on the effect's layer.
