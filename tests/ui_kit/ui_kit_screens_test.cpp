@@ -147,3 +147,25 @@ TEST_F(UiKitScreensTest, WindowTurnedLandscapeWhileTheSceneRunsKeepsBackgroundAn
     expectEdgesCovered();
     expectPanelCentred(popup);
 }
+
+TEST_F(UiKitScreensTest, ConfirmAndLoadingPopupsInTheSecondLanguage) {
+    UserDefaultEnc::getInstance()->setStringForKey("key_langcode", "ru");
+    LanguageManager::getInstance()->reloadWithCurrentLanguage();
+    ASSERT_EQ(MultiLanguageManager::getInstance()->getCurrentLanguageCode(), "ru");
+    auto board = BoardDemoScene::create();
+    runScene(board);
+    for (int type : {CONFIRM_SYNC_DATA, CONFIRM_WAITING}) {
+        SCOPED_TRACE(type);
+        auto popup = showConfirm(board, type);
+        EXPECT_EQ(popup->getTitleLabel()->getTTFConfig().fontFilePath, "fonts/body_ru.ttf");
+        save("confirm_popup_" + std::to_string(type) + "_ru.png");
+        expectPanelCentred(popup);
+        EXPECT_LE(popup->getTitleLabel()->getContentSize().width, 570);
+        popup->removeFromParent();
+    }
+    PopupLoading::getInstance()->show(
+        board, [] {}, text("popup_loadingenterinvitation_description"));
+    frames(6 * 60);
+    save("loading_popup_ru.png");
+    EXPECT_EQ(PopupLoading::getInstance()->getCancelButton()->getTitleText(), "Отмена");
+}
