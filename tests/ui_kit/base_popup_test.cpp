@@ -322,3 +322,24 @@ TEST_F(BasePopupTest, BackgroundGetsACornerCloseButtonThatHides) {
     // No click sound of its own.
     EXPECT_EQ(AudioEngine::recordedPlays().size(), sounds);
 }
+
+TEST_F(BasePopupTest, AMoveThatCleansUpKeepsTheBackdropAndTheTouchBlockSwallowing) {
+    popup->show();
+    frames(24);
+    popup->hide();
+    frames(24);
+    // The queue moves popups this way: the old parent cleans them up.
+    auto other = Layer::create();
+    scene->addChild(other, 6);
+    BelowRecorder below(scene);
+    popup->show(other, 1, true);
+    frames(24);
+    tap(Vec2(100, 200));
+    EXPECT_EQ(below.began, 0);
+    EXPECT_EQ(popup->backdropTouches, 1);
+    popup->hide();
+    frames(2);
+    tap(centreOf(popup->button));
+    EXPECT_EQ(popup->buttonClicks, 0);
+    EXPECT_EQ(below.began, 0);
+}
