@@ -26,6 +26,14 @@ int32_t oneMore(int32_t count) {
     return clampToInt32(static_cast<int64_t>(count) + 1);
 }
 
+// The record in `bytes`, or the kind's preset values when they are not one.
+template <class Record>
+Record recordFrom(const std::string& bytes) {
+    Record r;
+    PvpMessage::unpackRecord(bytes, r);
+    return r;
+}
+
 }  // namespace
 
 PvpManager::Links PvpManager::Links::game() {
@@ -142,41 +150,26 @@ void PvpManager::deserializeDataIn(const std::string& text, bool layerReady) {
     if (!got.error.empty()) eng::log("cpp PvpManager deserializeDataIn ##### fail %s", got.error.c_str());
 
     switch (got.kind) {
-        case dataType::FindServer: {
-            dataFindServer r;
-            PvpMessage::unpackRecord(got.recordBytes, r);
-            setDataFindServer(r);
+        case dataType::FindServer:
+            setDataFindServer(recordFrom<dataFindServer>(got.recordBytes));
             break;
-        }
-        case dataType::Start: {
-            dataStart r;
-            PvpMessage::unpackRecord(got.recordBytes, r);
-            setDataStart(r);
+        case dataType::Start:
+            setDataStart(recordFrom<dataStart>(got.recordBytes));
             break;
-        }
-        case dataType::Score: {
-            dataScore r;
-            PvpMessage::unpackRecord(got.recordBytes, r);
-            setDataScore(r, layerReady);
+        case dataType::Score:
+            setDataScore(recordFrom<dataScore>(got.recordBytes), layerReady);
             break;
-        }
-        case dataType::Message: {
-            dataMessage r;
-            PvpMessage::unpackRecord(got.recordBytes, r);
-            setDataMessage(r);
+        case dataType::Message:
+            setDataMessage(recordFrom<dataMessage>(got.recordBytes));
             break;
-        }
-        case dataType::Result: {
-            dataResult r;
-            PvpMessage::unpackRecord(got.recordBytes, r);
+        case dataType::Result:
             // The server decides its rounds itself; a client cannot hand it one.
             if (role == ROLE_SERVER) {
                 eng::log("cpp ##### cannot set result <- the server does not take results");
                 return;
             }
-            setDataResult(r);
+            setDataResult(recordFrom<dataResult>(got.recordBytes));
             break;
-        }
     }
 }
 
@@ -279,14 +272,9 @@ void PvpManager::setDataScore(const dataScore& data, bool layerReady) {
     std::snprintf(text, sizeof text, "ClienScore %d ServerScore %d ServerLine %d ClientLine %d isNoMove %d",
                   data.clientScore, data.serverScore, data.serverLines, data.clientLines, data.isNoMove);
     eng::log("cpp PvpManager setDataScore %s", text);
-    if (otherState != GAME_STATE_PLAYING || thisState != GAME_STATE_PLAYING) {
-        eng::log("cpp ##### cannot set datascore <- other is gameover or null");
+    if (!roundRunning(layerReady, "cpp ##### cannot set datascore <- other is gameover or null",
+                      "cpp #####  cannot set datascore <- layer is not init done"))
         return;
-    }
-    if (!layerReady) {
-        eng::log("cpp #####  cannot set datascore <- layer is not init done");
-        return;
-    }
     if (role == ROLE_SERVER) {
         clientScore = data.clientScore;
         clientLines = data.clientLines;
@@ -409,14 +397,9 @@ void PvpManager::setOtherGameState(eGameState state) {
 void PvpManager::scoreUp(int lines, bool layerReady) {
     eng::log("cpp PvpManager scoreUp");
     int32_t points = lineToScore(lines);
-    if (thisState != GAME_STATE_PLAYING || otherState != GAME_STATE_PLAYING) {
-        eng::log("cpp ##### cannot score up <- this already gameover");
+    if (!roundRunning(layerReady, "cpp ##### cannot score up <- this already gameover",
+                      "cpp ##### cannot score  up <- not init  game yet"))
         return;
-    }
-    if (!layerReady) {
-        eng::log("cpp ##### cannot score  up <- not init  game yet");
-        return;
-    }
     if (points == 0) return;
     if (int32_t* own = linesOf(true)) *own = lines;
     if (int32_t* score = scoreOf(true)) *score = clampToInt32(static_cast<int64_t>(*score) + points);
@@ -466,6 +449,18 @@ void PvpManager::countWinUp(bool serverWon) {
 }
 
 // ---- deciding ----
+
+bool PvpManager::roundRunning(bool layerReady, const char* notPlayingLine, const char* notReadyLine) const {
+    if (thisState != GAME_STATE_PLAYING || otherState != GAME_STATE_PLAYING) {
+        eng::log("%s", notPlayingLine);
+        return false;
+    }
+    if (!layerReady) {
+        eng::log("%s", notReadyLine);
+        return false;
+    }
+    return true;
+}
 
 void PvpManager::checkStartGame() {
     eng::log("cpp PvpManager checkCanStartGame");

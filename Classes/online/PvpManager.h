@@ -186,6 +186,8 @@ private:
 
     void send(dataType kind);
     void post(const char* name);
+    // Both sides playing and the round on screen; otherwise logs which is not.
+    bool roundRunning(bool layerReady, const char* notPlayingLine, const char* notReadyLine) const;
     void checkStartGame();
     bool checkScoreWin(bool isThis, int32_t score);
     void checkNoMoveScore();

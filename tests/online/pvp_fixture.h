@@ -13,38 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
 #include "online/PvpManager.h"
+#include "support/host_events.h"
 
 namespace pvp_test {
 
-// Every log line, for checks of fixed formats.
-class LogLines {
-public:
-    LogLines() {
-        eng::setLogSink([this](eng::LogPriority, const std::string&, const std::string& text) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.push_back(text);
-        });
-    }
-    ~LogLines() { eng::setLogSink(nullptr); }
+// Every log line, with counts of the lines that begin alike.
+struct LogLines : test_support::LogCapture {
     int count(const std::string& prefix) {
         std::lock_guard<std::mutex> lock(m);
         return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                               [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
-    bool has(const std::string& line) {
-        std::lock_guard<std::mutex> lock(m);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    void clear() {
-        std::lock_guard<std::mutex> lock(m);
-        lines.clear();
-    }
-
-private:
-    std::mutex m;
-    std::vector<std::string> lines;
 };
 
 // One device's match object with everything it reaches outside recorded.
@@ -119,8 +99,11 @@ public:
         size_t& cursor = &from == &a ? aSent : bSent;
         while (cursor < from.sent.size()) to->deserializeDataIn(from.sent[cursor++], to.layerReady);
     }
-    // Both rooms started (a first) and every message delivered: a round runs.
-    void startRound() {
+    // Both rooms started (a first) and every message delivered: a round runs,
+    // with a as the server unless the numbers say otherwise.
+    void startRound(int32_t aNumber = 9, int32_t bNumber = 3) {
+        a.randoms = {aNumber};
+        b.randoms = {bNumber};
         a->startMatch();
         b->startMatch();
         deliver();

@@ -103,8 +103,6 @@ TEST(PvpElection, AKeptNumberDoesNotOutliveTheMatch) {
 TEST(PvpElection, LateAndEarlyMessagesAreRefusedWithoutEffect) {
     LogLines log;
     Pair p;
-    p.a.randoms = {2};
-    p.b.randoms = {1};
     p.startRound();
     // A findserver after the election.
     p.b->deserializeDataIn(p.a->serializeDataOut(dataType::FindServer), true);
@@ -142,8 +140,6 @@ TEST(PvpStart, AStartWithoutTheReadyFlagStoresTheTotalsOnly) {
 TEST(PvpRound, TheFirstToTheTargetWinsOnBothSidesAndIsCountedOnce) {
     for (bool serverScores : {true, false}) {
         Pair p;
-        p.a.randoms = {9};
-        p.b.randoms = {3};
         p.startRound();
         Side& winner = serverScores ? p.server() : p.client();
         Side& loser = serverScores ? p.client() : p.server();
@@ -180,8 +176,6 @@ TEST(PvpRound, TheFirstToTheTargetWinsOnBothSidesAndIsCountedOnce) {
 
 TEST(PvpRound, RoundsFollowOneAnotherWithWinsAndTotalsCarriedOver) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     scoreToTarget(p.server(), 5);
     p.deliver();
@@ -212,8 +206,6 @@ TEST(PvpRound, RoundsFollowOneAnotherWithWinsAndTotalsCarriedOver) {
 
 TEST(PvpRound, AScoreBelowTheTargetKeepsTheRoundOpen) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     p.client()->clientScore = 239;
     p.client()->scoreUp(1, true);  // 249
@@ -229,8 +221,6 @@ TEST(PvpRound, AScoreBelowTheTargetKeepsTheRoundOpen) {
 TEST(PvpRound, RunningOutOfMovesLosesAndShowsThePeerAtTheTarget) {
     for (bool serverStuck : {true, false}) {
         Pair p;
-        p.a.randoms = {9};
-        p.b.randoms = {3};
         p.startRound();
         Side& stuck = serverStuck ? p.server() : p.client();
         Side& other = serverStuck ? p.client() : p.server();
@@ -257,8 +247,6 @@ TEST(PvpRound, RunningOutOfMovesLosesAndShowsThePeerAtTheTarget) {
 
 TEST(PvpRound, BothSidesRunningOutAtOnceAgreeOnTheServersDecision) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     // Both run out before either hears of the other.
     p.server()->setGameState(GAME_STATE_NO_MOVES);
@@ -273,8 +261,6 @@ TEST(PvpRound, BothSidesRunningOutAtOnceAgreeOnTheServersDecision) {
 TEST(PvpRound, ScoresAreTakenOnlyWhileTheRoundRunsOnScreen) {
     LogLines log;
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     // This side's moves during the intro score nothing.
     p.client()->scoreUp(3, false);
@@ -299,8 +285,6 @@ TEST(PvpRound, ScoresAreTakenOnlyWhileTheRoundRunsOnScreen) {
 
 TEST(PvpRound, AttackNotificationsSeeTheLinesOfTheMove) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     std::vector<std::string> seen;
     p.client().onPost = [&](const std::string& name) {
@@ -321,8 +305,6 @@ TEST(PvpRound, AttackNotificationsSeeTheLinesOfTheMove) {
 
 TEST(PvpRound, EqualScoresAtTheEndAreADrawThatCountsNothing) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     p.server()->serverScore = 120;
     p.server()->clientScore = 120;
@@ -341,8 +323,6 @@ TEST(PvpRound, EqualScoresAtTheEndAreADrawThatCountsNothing) {
 TEST(PvpRound, ASecondResultInTheSameRoundChangesNothing) {
     LogLines log;
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     scoreToTarget(p.server(), 5);
     p.deliver();
@@ -502,8 +482,6 @@ TEST(PvpQueries, WithoutARoleNothingIsScoredOrCounted) {
 
 TEST(PvpReset, AMatchResetClearsThePeerAndARoundResetTheScores) {
     Pair p;
-    p.a.randoms = {9};
-    p.b.randoms = {3};
     p.startRound();
     Side& s = p.server();
     s->otherName = "peer";
