@@ -204,7 +204,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
     // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
     // online rooms) are answered by the desktop stand-in, under the data folder.
-    desktop_host::DesktopHost::install(hostOptions(opt));
+    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
 
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
@@ -282,6 +282,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
             app.reset();
         }
     }
+    host->closeRooms();
     eng::UserDefault::getInstance()->flush();
     eng::AudioEngine::end();
     director->setRenderer(nullptr);

@@ -71,6 +71,8 @@ public:
     long long bestScore(const std::string& leaderboardId) const;
 
     NatsRooms& rooms() { return *rooms_; }
+    // The program ends: a peer hears this player leave (see NatsRooms::close).
+    void closeRooms() { rooms_->close(); }
 
 private:
     using Handler = std::function<void(const std::vector<HostArg>&, HostResult&)>;

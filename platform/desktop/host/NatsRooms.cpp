@@ -6,7 +6,8 @@
 // group. A member that is free offers; the asker confirms; both are in the
 // room. A client keeps at most one hand-shake open (its own seek or one
 // offer) and declines every other seek meanwhile, so nobody is paired twice;
-// busy or unanswered, it asks again after a short random pause.
+// busy or unanswered, it asks again after a short random pause. Of two seeks
+// that cross, the one from the lower id is answered.
 //
 // Invitations: the inviter repeats its invitation on the invited name's
 // subject until it is accepted or withdrawn; the invited player accepts, the
@@ -171,6 +172,8 @@ struct NatsRooms::Core {
     std::string offerRoom;
     std::string offerPeer;
     uint64_t handshake = 0;  // numbers the open hand-shake, for its timeout
+    int selfBounces = 0;
+    static constexpr int kSelfBounces = 4;
     // Inviting: the invited name's subject. Joining: the accepted invitation's inviter.
     std::string inviteTo;
     Clock::time_point lastInvite{};
@@ -220,6 +223,7 @@ struct NatsRooms::Core {
     }
 
     void stop() {
+        if (!thread) return;
         // A peer hears that this program goes, rather than waiting for its silence.
         std::promise<void> said;
         auto done = said.get_future();
@@ -266,6 +270,8 @@ struct NatsRooms::Core {
         if (s == NATS_OK) s = natsOptions_SetPingInterval(o, 2000);
         if (s == NATS_OK) s = natsOptions_SetMaxPingsOut(o, 2);
         if (s == NATS_OK) s = natsOptions_SetMaxPendingMsgs(o, 1024);
+        // A move reaches the peer at once rather than with the next flush.
+        if (s == NATS_OK) s = natsOptions_SetSendAsap(o, true);
         if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(o, onDisconnectedCb, closure());
         if (s == NATS_OK) s = natsOptions_SetReconnectedCB(o, onConnectedCb, closure());
         if (s == NATS_OK) s = natsOptions_SetErrorHandler(o, onErrorCb, closure());
@@ -458,6 +464,7 @@ struct NatsRooms::Core {
         if (mode != Mode::SEEKING || gen != handshake) return;
         if (!askRoom.empty() || !offerRoom.empty()) return;  // a hand-shake is open
         askRoom = wire::newId();
+        selfBounces = 0;
         uint64_t mine = ++handshake;
         publish(matchSubject, wire::Kind::SEEK, askRoom);
         post(
@@ -466,7 +473,9 @@ struct NatsRooms::Core {
                 askRoom.clear();  // nobody answered: ask again
                 askLater(jitter(20, 120));
             },
-            opt.answerTimeout);
+            // A seek now and then finds no one (its member just left the
+            // group): asking again soon costs less than a long wait.
+            opt.answerTimeout / 3);
     }
 
     void askLater(milliseconds delay) {
@@ -483,10 +492,23 @@ struct NatsRooms::Core {
     }
 
     void onSeek(const wire::Envelope& e) {
-        if (e.kind != wire::Kind::SEEK || e.from == id) {
-            if (e.from == id) publish(subjects.control(id), wire::Kind::DECLINE, e.ref);
+        if (e.kind != wire::Kind::SEEK) return;
+        if (e.from == id) {
+            // The server gave this client its own seek: ask again at once, a
+            // few times, so that another member of the group gets it; alone
+            // in the group, wait a little before the next round.
+            if (mode == Mode::SEEKING && e.ref == askRoom && ++selfBounces <= kSelfBounces) {
+                publish(matchSubject, wire::Kind::SEEK, askRoom);
+            } else if (mode == Mode::SEEKING && e.ref == askRoom) {
+                askRoom.clear();
+                askLater(jitter(200, 600));
+            }
             return;
         }
+        // Two who ask at the same moment would only decline each other: the
+        // one with the higher id gives up its own seek and answers instead
+        // (an offer for the seek it gave up is then declined).
+        if (mode == Mode::SEEKING && !askRoom.empty() && offerRoom.empty() && e.from < id) askRoom.clear();
         bool free = mode == Mode::SEEKING && askRoom.empty() && offerRoom.empty();
         if (!free) {
             publish(subjects.control(e.from), wire::Kind::DECLINE, e.ref);
@@ -631,10 +653,10 @@ struct NatsRooms::Core {
                 if (mode != Mode::SEEKING) break;
                 if (!askRoom.empty() && e.ref == askRoom) {
                     askRoom.clear();
-                    askLater(jitter(30, 200));
+                    askLater(jitter(10, 80));
                 } else if (!offerRoom.empty() && e.ref == offerRoom && e.from == offerPeer) {
                     offerRoom.clear();
-                    askLater(jitter(30, 200));
+                    askLater(jitter(10, 80));
                 }
                 break;
             case K::ACCEPT:
@@ -738,6 +760,11 @@ NatsRooms::NatsRooms(RoomOptions options, std::string playerName, std::shared_pt
 
 NatsRooms::~NatsRooms() {
     core_->stop();
+}
+
+void NatsRooms::close() {
+    core_->stop();
+    core_->connected = false;
 }
 
 void NatsRooms::startQuickGame() {

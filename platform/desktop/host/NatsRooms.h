@@ -65,7 +65,7 @@ struct RoomOptions {
 class NatsRooms {
 public:
     NatsRooms(RoomOptions options, std::string playerName, std::shared_ptr<RoomEvents> events);
-    // Says goodbye to a peer, then closes the connection.
+    // Says goodbye to a peer, then closes the connection (as close() does).
     ~NatsRooms();
     NatsRooms(const NatsRooms&) = delete;
     NatsRooms& operator=(const NatsRooms&) = delete;
@@ -81,6 +81,10 @@ public:
     void leaveRoom();
     // The invitation picker was closed without a name: the game hears a cancel.
     void cancelInvite();
+
+    // Ends online play for good: a peer hears this player leave, the
+    // connection closes, later calls do nothing. Frame thread.
+    void close();
 
     bool isConnected() const;
     const std::string& playerName() const;
