@@ -57,7 +57,9 @@ double ms(Clock::duration d) {
 
 void report(const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))]; };
+    auto at = [&](double q) {
+        return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+    };
     std::printf("%-34s n=%-5zu median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, v.size(), at(0.5), at(0.99),
                 v.back());
 }
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         pairing.push_back(ms(std::max(ea->lastStart, eb->lastStart) - t0));
-        if (std::getenv("BENCH_ROOMS_VERBOSE")) std::fprintf(stderr, "round %d: %.1f ms\n", k, pairing.back());
+        if (std::getenv("BENCH_ROOMS_VERBOSE"))
+            std::fprintf(stderr, "round %d: %.1f ms\n", k, pairing.back());
         if (k + 1 == rounds) break;
         a.leaveRoom();
         b.leaveRoom();
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     }
     report("both ask -> both started", pairing);
 
-    const std::string text = "{\n    \"datatype\": \"score\",\n    \"data\": \"AAAAAAoAAAAAAAAAAgAAAAAAAAA=\"\n}";
+    const std::string text =
+        "{\n    \"datatype\": \"score\",\n    \"data\": \"AAAAAAoAAAAAAAAAAgAAAAAAAAA=\"\n}";
     std::vector<double> latency;
     for (int k = 0; k < messages; ++k) {
         auto t0 = Clock::now();

@@ -54,11 +54,15 @@ public:
     void peerLeft(const std::string& r) override { note("peerleft:" + r); }
     void leftRoom(const std::string& r) override { note("leftroom:" + r); }
     void messageReceived(const std::string& t) override { note("message:" + t); }
-    void loadUserName(bool me, const std::string& n) override { note(std::string("name:") + (me ? "1:" : "0:") + n); }
+    void loadUserName(bool me, const std::string& n) override {
+        note(std::string("name:") + (me ? "1:" : "0:") + n);
+    }
     void loadUserImage(bool me, const int32_t*, int64_t, int w, int h) override {
         note(std::string("picture:") + (me ? "1:" : "0:") + std::to_string(w) + "x" + std::to_string(h));
     }
-    void invitationReceived(const std::string& id, const std::string& n) override { note("invited:" + id + "," + n); }
+    void invitationReceived(const std::string& id, const std::string& n) override {
+        note("invited:" + id + "," + n);
+    }
     void invitationRemoved(const std::string& id) override { note("uninvited:" + id); }
     void roomDisconnected() override { note("disconnected"); }
 

@@ -11,7 +11,8 @@ const std::string kA = "0123456789abcdef0123456789abcdef";
 const std::string kB = "fedcba9876543210fedcba9876543210";
 
 TEST(RoomWire, AnEnvelopeCarriesItsBodyByteForByte) {
-    const std::string bodies[] = {"", "line\nbreaks\r\n", std::string("\0\xFF\x80", 3), std::string(1500, 'x')};
+    const std::string bodies[] = {"", "line\nbreaks\r\n", std::string("\0\xFF\x80", 3),
+                                  std::string(1500, 'x')};
     for (const std::string& body : bodies) {
         std::string bytes = wire::encode({wire::Kind::MSG, kA, kB, 18446744073709551615ull / 10, body});
         wire::Envelope e;

@@ -49,7 +49,8 @@ protected:
         ASSERT_TRUE(connectAll({&a, &b}));
         a.quickMatch();
         b.quickMatch();
-        ASSERT_TRUE(runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
+        ASSERT_TRUE(
+            runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
         ASSERT_EQ(a.room(), b.room());
     }
 
@@ -65,7 +66,7 @@ TEST_F(RoomsTest, AQuickMatchStartsOneRoomAndRelaysTextsByteForByteInOrder) {
     std::string r = a.room();
     // Start, then the peer's name and picture, before anything relayed.
     EXPECT_EQ(a.log->events, (std::vector<std::string>{"joined:" + r, "start:" + r, "name:0:Bob \xC3\xA9",
-                                                        "picture:0:64x64"}));
+                                                       "picture:0:64x64"}));
     EXPECT_EQ(b.log->events,
               (std::vector<std::string>{"joined:" + r, "start:" + r, "name:0:Alice", "picture:0:64x64"}));
 
@@ -129,7 +130,7 @@ TEST_F(RoomsTest, TheGameHearsTheRoomThroughTheHostCallbacksOnTheFrameThread) {
     ASSERT_TRUE(runUntil([&] { return listener.events.size() >= 5; }));
     std::string r = b.room();
     EXPECT_EQ(listener.events, (std::vector<std::string>{"joined:" + r, "start:" + r, "name:0:Bob",
-                                                          "picture:0:64x64", "message:hello"}));
+                                                         "picture:0:64x64", "message:hello"}));
     for (auto id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
     MultiPlayerHelpers::getInstance()->setListener(nullptr);
 }
@@ -179,13 +180,15 @@ TEST_F(RoomsTest, AnInvitationReachesTheNamedPlayerWhoJoinsByAcceptingIt) {
     EXPECT_EQ(bob.log->events, std::vector<std::string>{"invited:" + r + ",Alice"});
 
     bob.accept(r);
-    ASSERT_TRUE(runUntil([&] { return bob.log->has("picture:0:64x64") && alice.log->has("picture:0:64x64"); }));
+    ASSERT_TRUE(
+        runUntil([&] { return bob.log->has("picture:0:64x64") && alice.log->has("picture:0:64x64"); }));
     alice.send("first");
     ASSERT_TRUE(runUntil([&] { return bob.log->has("message:first"); }));
     EXPECT_EQ(alice.log->events,
               (std::vector<std::string>{"joined:" + r, "start:" + r, "name:0:Bob", "picture:0:64x64"}));
-    EXPECT_EQ(bob.log->events, (std::vector<std::string>{"invited:" + r + ",Alice", "joined:" + r, "start:" + r,
-                                                          "name:0:Alice", "picture:0:64x64", "message:first"}));
+    EXPECT_EQ(bob.log->events,
+              (std::vector<std::string>{"invited:" + r + ",Alice", "joined:" + r, "start:" + r,
+                                        "name:0:Alice", "picture:0:64x64", "message:first"}));
     // Repeats of the invitation reached nobody else and raised nothing twice.
     runUntil([] { return false; }, 600ms);
     EXPECT_TRUE(carol.log->events.empty());
@@ -269,7 +272,8 @@ TEST_F(RoomsTest, AnOldRoomsLeaveComesBeforeTheNewRoomsJoin) {
     a.quickMatch();
     b.leave();
     c.quickMatch();
-    ASSERT_TRUE(runUntil([&] { return a.log->with("start:").size() == 2 && !c.log->with("start:").empty(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return a.log->with("start:").size() == 2 && !c.log->with("start:").empty(); }));
     std::string second = a.room();
     ASSERT_NE(first, second);
     auto& ev = a.log->events;
@@ -313,8 +317,9 @@ TEST_F(RoomsTest, WithoutAServerTheRoomCallsAnswerAtOnceWithTheRoomLost) {
     ASSERT_TRUE(runUntil([&] { return p.log->events.size() >= 3; }));
     runUntil([] { return false; }, 200ms);
     EXPECT_EQ(p.log->events, (std::vector<std::string>{"disconnected", "disconnected", "disconnected"}));
-    EXPECT_TRUE(logs.has("cpp ##### DesktopHost rooms MultiStartGame: no connection to a NATS server at "
-                         "nats://127.0.0.1:1"));
+    EXPECT_TRUE(
+        logs.has("cpp ##### DesktopHost rooms MultiStartGame: no connection to a NATS server at "
+                 "nats://127.0.0.1:1"));
 }
 
 TEST_F(RoomsTest, AStoppedServerLosesTheRoomOnBothSides) {
@@ -395,17 +400,21 @@ TEST_F(HostilePeerTest, ABadMessageEndsOnlyThatPeerAndTheProgramKeepsPlaying) {
         std::function<std::string(const std::string& peer, const std::string& room)> bytes;
     };
     auto envelope = [](wire::Kind k, const std::string& from, const std::string& room, uint64_t n,
-                       const std::string& body) { return wire::encode({k, from, room, n, body}); };
+                       const std::string& body) {
+        return wire::encode({k, from, room, n, body});
+    };
     const std::vector<Case> cases = {
         {"garbage", [](auto&, auto&) { return std::string("\x01\x02 not a message"); }},
-        {"oversize", [&](auto& peer, auto& room) {
+        {"oversize",
+         [&](auto& peer, auto& room) {
              return envelope(wire::Kind::MSG, peer, room, 1, std::string(wire::kMaxPayload, 'z'));
          }},
-        {"out of order", [&](auto& peer, auto& room) { return envelope(wire::Kind::MSG, peer, room, 7, "skip"); }},
-        {"not the peer", [&](auto&, auto& room) { return envelope(wire::Kind::MSG, wire::newId(), room, 1, "x"); }},
-        {"no place in a room", [&](auto& peer, auto& room) {
-             return envelope(wire::Kind::OFFER, peer, room, 0, "Mallory");
-         }},
+        {"out of order",
+         [&](auto& peer, auto& room) { return envelope(wire::Kind::MSG, peer, room, 7, "skip"); }},
+        {"not the peer",
+         [&](auto&, auto& room) { return envelope(wire::Kind::MSG, wire::newId(), room, 1, "x"); }},
+        {"no place in a room",
+         [&](auto& peer, auto& room) { return envelope(wire::Kind::OFFER, peer, room, 0, "Mallory"); }},
     };
     Player& c = add("Carol");
     Player& d = add("Dan");
@@ -435,7 +444,8 @@ TEST_F(HostilePeerTest, ABadMessageEndsOnlyThatPeerAndTheProgramKeepsPlaying) {
     Player& eve = add("Eve");
     alice.quickMatch();
     eve.quickMatch();
-    ASSERT_TRUE(runUntil([&] { return alice.log->with("start:").size() == 2 && !eve.log->with("start:").empty(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return alice.log->with("start:").size() == 2 && !eve.log->with("start:").empty(); }));
     EXPECT_EQ(alice.room(), eve.room());
 }
 
@@ -445,7 +455,8 @@ TEST_F(HostilePeerTest, TheServerEndsOnlyTheConnectionOfAClientThatSendsBeyondIt
     pair(c, d);
     std::string big(8192, 'q');  // above the server's max_payload
     // libnats refuses to send it; a program of another kind would be cut off.
-    EXPECT_NE(natsConnection_Publish(raw, "tarvolin.v1.x", big.data(), static_cast<int>(big.size())), NATS_OK);
+    EXPECT_NE(natsConnection_Publish(raw, "tarvolin.v1.x", big.data(), static_cast<int>(big.size())),
+              NATS_OK);
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in addr{};
@@ -455,8 +466,9 @@ TEST_F(HostilePeerTest, TheServerEndsOnlyTheConnectionOfAClientThatSendsBeyondIt
     timeval limit{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    std::string wireText = "CONNECT {\"verbose\":false}\r\nPUB " + wire::Subjects(lobby).room(c.rooms().clientId(), c.room()) +
-                           " " + std::to_string(big.size()) + "\r\n" + big + "\r\n";
+    std::string wireText = "CONNECT {\"verbose\":false}\r\nPUB " +
+                           wire::Subjects(lobby).room(c.rooms().clientId(), c.room()) + " " +
+                           std::to_string(big.size()) + "\r\n" + big + "\r\n";
     (void)!write(fd, wireText.data(), wireText.size());
     std::string answer;
     char buf[512];

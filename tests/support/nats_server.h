@@ -52,8 +52,9 @@ public:
     explicit NatsServerProcess(const std::string& conf, std::vector<std::string> extra = {}) {
         char tmpl[] = "/tmp/tarvolin-nats-XXXXXX";
         dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
-        std::vector<std::string> argv = {natsServerBinary(), "-c",  conf, "-a", "127.0.0.1", "-p", "-1",
-                                         "--ports_file_dir", dir_, "-l", dir_ + "/nats.log"};
+        std::vector<std::string> argv = {
+            natsServerBinary(), "-c", conf, "-a", "127.0.0.1", "-p", "-1", "--ports_file_dir", dir_, "-l",
+            dir_ + "/nats.log"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         pid_ = spawnProcess(argv);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -497,7 +497,8 @@ void DesktopHost::registerRooms() {
     add(kRooms, "MultiCancelGame", "()V", [rooms](auto&, auto&) { rooms->leaveRoom(); });
     add(kRooms, "MultiInvitationAccepted", "(Ljava/lang/String;)V",
         [rooms](const std::vector<HostArg>& a, auto&) { rooms->acceptInvitation(textArg(a, 0)); });
-    add(kRooms, "MultiIsInternetConnected", "()Z", [rooms](auto&, HostResult& r) { r.b = rooms->isConnected(); });
+    add(kRooms, "MultiIsInternetConnected", "()Z",
+        [rooms](auto&, HostResult& r) { r.b = rooms->isConnected(); });
 }
 
 }  // namespace desktop_host

@@ -132,10 +132,13 @@ struct NatsRooms::Core {
         std::string subject = natsMsg_GetSubject(msg) ? natsMsg_GetSubject(msg) : "";
         const char* data = natsMsg_GetData(msg);
         int length = natsMsg_GetDataLength(msg);
-        std::string bytes = data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
+        std::string bytes =
+            data && length > 0 ? std::string(data, static_cast<size_t>(length)) : std::string();
         natsMsg_Destroy(msg);
         if (auto in = inboxOf(closure))
-            in->run([subject = std::move(subject), bytes = std::move(bytes)](Core* c) { c->receive(subject, bytes); });
+            in->run([subject = std::move(subject), bytes = std::move(bytes)](Core* c) {
+                c->receive(subject, bytes);
+            });
     }
     static void onConnectedCb(natsConnection*, void* closure) {
         if (auto in = inboxOf(closure)) in->run([](Core* c) { c->onConnected(); });
@@ -318,7 +321,8 @@ struct NatsRooms::Core {
 
     void onDisconnected() {
         if (!connected.exchange(false)) return;
-        eng::log("cpp ##### DesktopHost rooms: lost the NATS server at %s", wire::loggableUrl(opt.url).c_str());
+        eng::log("cpp ##### DesktopHost rooms: lost the NATS server at %s",
+                 wire::loggableUrl(opt.url).c_str());
         // Whatever was under way is lost with the server; the room record stays
         // until the game leaves it, so that its leave still comes.
         bool busy = mode != Mode::IDLE;
@@ -335,9 +339,11 @@ struct NatsRooms::Core {
                  const std::string& body = std::string()) {
         if (!nc || !connected) return false;
         std::string data = wire::encode({kind, id, ref, num, body});
-        natsStatus s = natsConnection_Publish(nc, subject.c_str(), data.data(), static_cast<int>(data.size()));
+        natsStatus s =
+            natsConnection_Publish(nc, subject.c_str(), data.data(), static_cast<int>(data.size()));
         if (s != NATS_OK) {
-            eng::log("cpp ##### DesktopHost rooms: cannot send %s (%s)", wire::kindName(kind), natsStatus_GetText(s));
+            eng::log("cpp ##### DesktopHost rooms: cannot send %s (%s)", wire::kindName(kind),
+                     natsStatus_GetText(s));
             return false;
         }
         return true;
@@ -362,9 +368,11 @@ struct NatsRooms::Core {
     void startQuickGame() {
         leaveAny();
         if (refuseWithoutServer("MultiStartGame")) return;
-        natsStatus s = natsConnection_QueueSubscribe(&matchSub, nc, matchSubject.c_str(), matchSubject.c_str(), onMessageCb, closure());
+        natsStatus s = natsConnection_QueueSubscribe(&matchSub, nc, matchSubject.c_str(),
+                                                     matchSubject.c_str(), onMessageCb, closure());
         if (s != NATS_OK) {
-            eng::log("cpp ##### DesktopHost rooms MultiStartGame: cannot join the match (%s)", natsStatus_GetText(s));
+            eng::log("cpp ##### DesktopHost rooms MultiStartGame: cannot join the match (%s)",
+                     natsStatus_GetText(s));
             matchSub = nullptr;
             events->roomDisconnected();
             return;
@@ -423,8 +431,8 @@ struct NatsRooms::Core {
             return;
         }
         if (text.size() > wire::kMaxText) {
-            eng::log("cpp ##### DesktopHost rooms MultiSendMessage: refused %zu bytes (at most %zu)", text.size(),
-                     wire::kMaxText);
+            eng::log("cpp ##### DesktopHost rooms MultiSendMessage: refused %zu bytes (at most %zu)",
+                     text.size(), wire::kMaxText);
             return;
         }
         publish(subjects.room(peer, room), wire::Kind::MSG, room, ++sentSeq, text);
@@ -596,8 +604,8 @@ struct NatsRooms::Core {
             bad = "no place in a room";
         }
         if (bad) {
-            eng::log("cpp ##### DesktopHost rooms: refused a %s message of the peer (%s)", wire::kindName(e.kind),
-                     bad);
+            eng::log("cpp ##### DesktopHost rooms: refused a %s message of the peer (%s)",
+                     wire::kindName(e.kind), bad);
             endPeer();
             return;
         }
@@ -642,8 +650,8 @@ struct NatsRooms::Core {
                 }
                 break;
             case K::CONFIRM:
-                if (mode == Mode::SEEKING && !offerRoom.empty() && e.ref == offerRoom && e.from == offerPeer &&
-                    wire::isAcceptableName(e.body)) {
+                if (mode == Mode::SEEKING && !offerRoom.empty() && e.ref == offerRoom &&
+                    e.from == offerPeer && wire::isAcceptableName(e.body)) {
                     startRoom(e.ref, e.from, e.body, true);
                 } else {
                     byeToSender();
@@ -686,7 +694,8 @@ struct NatsRooms::Core {
                 }
                 break;
             default:
-                eng::log("cpp ##### DesktopHost rooms: dropped a %s message out of place", wire::kindName(e.kind));
+                eng::log("cpp ##### DesktopHost rooms: dropped a %s message out of place",
+                         wire::kindName(e.kind));
                 break;
         }
     }

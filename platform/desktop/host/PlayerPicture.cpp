@@ -13,7 +13,8 @@ std::vector<int32_t> pictureOfName(const std::string& name, int side) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             float dx = x - c, dy = y - c;
-            px[static_cast<size_t>(y) * side + x] = static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
+            px[static_cast<size_t>(y) * side + x] =
+                static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
         }
     return px;
 }

@@ -9,9 +9,9 @@ namespace desktop_host::room_wire {
 
 namespace {
 
-constexpr std::array<const char*, 12> kKindNames = {"seek",   "offer", "confirm", "decline",
-                                                     "invite", "withdraw", "accept",  "welcome",
-                                                     "refuse", "msg",   "beat",    "bye"};
+constexpr std::array<const char*, 12> kKindNames = {"seek",   "offer",    "confirm", "decline",
+                                                    "invite", "withdraw", "accept",  "welcome",
+                                                    "refuse", "msg",      "beat",    "bye"};
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -66,7 +66,8 @@ bool isControl(uint32_t cp) {
 
 Subjects::Subjects(const std::string& lobby) : lobby_(lobby) {
     bool ok = !lobby.empty() && lobby.size() <= 64;
-    for (char c : lobby) ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-');
+    for (char c : lobby)
+        ok = ok && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-');
     if (!ok) lobby_ = "main";
     prefix_ = std::string("tarvolin.") + kVersion + "." + lobby_ + ".";
 }

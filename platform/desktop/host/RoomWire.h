@@ -35,8 +35,8 @@ public:
     // A lobby is 1 to 64 of [a-z0-9_-]; anything else is "main".
     explicit Subjects(const std::string& lobby = "main");
     const std::string& lobby() const { return lobby_; }
-    std::string match() const;                           // quick-match asks (queue group)
-    std::string invite(const std::string& name) const;   // invitations to a player name
+    std::string match() const;                             // quick-match asks (queue group)
+    std::string invite(const std::string& name) const;     // invitations to a player name
     std::string control(const std::string& client) const;  // pairing hand-shakes to one client
     std::string room(const std::string& client, const std::string& room) const;  // relay to one client
     std::string inbox(const std::string& client) const;  // all of one client's traffic, in order
