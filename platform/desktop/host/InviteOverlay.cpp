@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/label.h"
 #include "platform/desktop/host/RoomWire.h"
+#include "platform/desktop/host/ScreenCover.h"
 
 namespace desktop_host {
 
@@ -28,12 +29,10 @@ void InviteOverlay::ask(Done done) {
 }
 
 bool InviteOverlay::initWithDone(Done done) {
+    if (!initScreenCover(*this, kName)) return false;
     auto* director = eng::Director::getInstance();
     eng::Size size = director->getVisibleSize();
-    if (!initWithColor(eng::Color4B(0, 0, 0, 220), size.width, size.height)) return false;
     done_ = std::move(done);
-    setPosition(director->getVisibleOrigin());
-    setName(kName);
     float cx = size.width / 2, cy = size.height / 2;
 
     auto title = eng::Label::createWithSystemFont("Invite a player", "", 44);
@@ -65,10 +64,6 @@ bool InviteOverlay::initWithDone(Done done) {
         if (code == eng::KeyCode::KEY_BACK) finish(true);
     };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-    auto touches = eng::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
     return true;
 }
 
