@@ -290,8 +290,10 @@ struct NatsRooms::Core {
         if (s == NATS_OK) {
             onConnected();
         } else if (s == NATS_NOT_YET_CONNECTED) {
-            eng::log("cpp ##### DesktopHost rooms: no NATS server at %s; online play waits for it",
-                     wire::loggableUrl(opt.url).c_str());
+            eng::log(
+                "cpp ##### DesktopHost rooms: no connection to the NATS server at %s (none there, or it "
+                "refused the credentials); online play waits for it",
+                wire::loggableUrl(opt.url).c_str());
         } else {
             eng::log("cpp ##### DesktopHost rooms: cannot connect to %s (%s); no online rooms",
                      wire::loggableUrl(opt.url).c_str(), natsStatus_GetText(s));
