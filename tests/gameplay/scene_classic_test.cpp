@@ -93,7 +93,9 @@ TEST_F(ClassicScene, KnownPlacementsRaiseTheScoreAndTheBestAndSaveScoreBoardAndT
         EXPECT_EQ(record().hsClassic, m.best);
         EXPECT_EQ(praiseShown(), m.praise);
         EXPECT_EQ(plays(sounds::kHighScore), m.newBest);
-        if (m.newBest) EXPECT_EQ(newBestTexts(), 1u);
+        if (m.newBest) {
+            EXPECT_EQ(newBestTexts(), 1u);
+        }
         // The best label keeps the best the game started with.
         EXPECT_EQ(bestText(), "12");
         frames(70);
