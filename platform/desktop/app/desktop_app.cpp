@@ -73,7 +73,7 @@ void windowSizeForScreen(int& w, int& h) {
 
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-           "                [--data-dir DIR] [--seed N] [--assets DIR]\n";
+           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L]\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -109,6 +109,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             }
             o.haveSeed = true;
             o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            const std::string text = v;
+            const size_t colon = text.find(':');
+            long long package = 0, level = 0;
+            if (colon == std::string::npos || !parseInt(text.substr(0, colon).c_str(), 1, 1000, package) ||
+                !parseInt(text.substr(colon + 1).c_str(), 1, 1000, level)) {
+                error = "--level needs a package and a level from 1, as in 1:1, not '" + text + "'";
+                return false;
+            }
+            o.levelPackage = static_cast<int>(package);
+            o.level = static_cast<int>(level);
         } else if (a == "--screenshot" || a == "--data-dir" || a == "--assets" || a == "--script") {
             if (!value(v)) return false;
             if (!*v) {
