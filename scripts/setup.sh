@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
     libcereal-dev rapidjson-dev libpugixml-dev libexpat1-dev libstb-dev \
     librsvg2-dev lame fonts-comfortaa fonts-lato fonts-paratype fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    clang libclang-rt-14-dev default-jdk-headless xvfb xdg-utils
+    clang libclang-rt-14-dev default-jdk-headless xvfb xdg-utils \
+    nats-server libnats-dev
