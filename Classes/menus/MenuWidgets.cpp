@@ -20,3 +20,17 @@ eng::RefPtr<ButtonOpacity> MenuWidgets::createCaptionButton(const std::string& t
     button->setTitleText(title);
     return button;
 }
+
+eng::Sprite* MenuWidgets::addPanelCard(eng::Node* panel) {
+    eng::Size size;
+    if (auto box = Util::createSprite("box_popup.png")) {
+        size = box->getContentSize();
+        panel->addChild(box, -1);
+    }
+    panel->setContentSize(size);
+    auto inner = Util::createSprite("mask_layer2.png", eng::Vec2(0, 25));
+    if (!inner) return nullptr;
+    inner->setScaleY(0.9f);
+    panel->addChild(inner, -1);
+    return inner.get();
+}

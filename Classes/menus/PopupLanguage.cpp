@@ -43,18 +43,10 @@ bool PopupLanguage::init() {
     eng::log("cpp PopupLanguage init");
     const std::string font = MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
 
-    eng::Size panel;
-    if (auto box = Util::createSprite("box_popup.png")) {
-        panel = box->getContentSize();
-        contentNode->addChild(box, -1);
-    }
-    contentNode->setContentSize(panel);
-    float listHeight = 0;
-    if (auto inner = Util::createSprite("mask_layer2.png", eng::Vec2(0, 25))) {
-        inner->setScaleY(0.9f);
-        listHeight = inner->getContentSize().height * 0.9f;
-        contentNode->addChild(inner, -1);
-    }
+    eng::Sprite* inner = MenuWidgets::addPanelCard(contentNode.get());
+    const eng::Size panel = contentNode->getContentSize();
+    // The list takes the inner plate's place and height.
+    const float listHeight = inner ? inner->getContentSize().height * inner->getScaleY() : 0;
 
     auto title = eng::Label::createWithTTF(text("popuplanguage_title"), font, kTitleFontSize);
     title->setAlignment(eng::TextHAlignment::CENTER);

@@ -53,16 +53,8 @@ bool PopupSetting::init() {
     if (!BasePopupMulti::init()) return false;
     eng::log("cpp PopupSetting init");
 
-    eng::Size panel;
-    if (auto box = Util::createSprite("box_popup.png")) {
-        panel = box->getContentSize();
-        contentNode->addChild(box, -1);
-    }
-    contentNode->setContentSize(panel);
-    if (auto inner = Util::createSprite("mask_layer2.png", eng::Vec2(0, 25))) {
-        inner->setScaleY(0.9f);
-        contentNode->addChild(inner, -1);
-    }
+    MenuWidgets::addPanelCard(contentNode.get());
+    const eng::Size panel = contentNode->getContentSize();
 
     auto title = eng::Label::createWithTTF(text("popupsetting_title"), font(), kTitleFontSize);
     title->setAlignment(eng::TextHAlignment::CENTER);
