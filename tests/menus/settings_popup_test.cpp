@@ -6,6 +6,7 @@
 #include "menus/PopupSetting.h"
 
 #include "engine/platform/audio_engine.h"
+#include "menus/PopupLanguage.h"
 #include "services/FirstScene.h"
 #include "settings_fixture.h"
 
@@ -406,4 +407,30 @@ TEST_F(PopupSettingTest, AWaitWhosePanelGoesAwayNeverReachesTheNextScreensWait) 
     seconds(5);
     tap(centreOf(loading->getCancelButton()));
     EXPECT_EQ(matchCancelled, 1);
+}
+
+TEST_F(PopupSettingTest, TheHiddenLanguageButtonWouldOpenANewChooserAtEveryPress) {
+    auto choosers = [this] {
+        std::vector<PopupLanguage*> found;
+        for (Node* c : popup->getChildren())
+            if (auto* chooser = dynamic_cast<PopupLanguage*>(c)) found.push_back(chooser);
+        return found;
+    };
+    showPanel();
+    ui::Button* language = popup->getLanguageButton();
+    tap(at(language));  // hidden: nothing there to press
+    EXPECT_TRUE(choosers().empty());
+
+    language->setVisible(true);
+    for (size_t press = 1; press <= 2; ++press) {
+        tap(at(language));
+        ASSERT_EQ(choosers().size(), press);
+        PopupLanguage* chooser = choosers().back();
+        EXPECT_EQ(chooser->getLocalZOrder(), PopupSetting::kLanguageChooserZ);
+        EXPECT_TRUE(chooser->getIsShowing());
+        seconds(0.5);
+        tap(centreOf(chooser->getContentNode()->getChildByTag(PopupLanguage::kOkTag)));
+        seconds(0.5);
+        EXPECT_FALSE(chooser->isVisible());
+    }
 }
