@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
@@ -17,6 +18,7 @@
 
 #include "engine/core/director.h"
 #include "platform/desktop/host/DesktopHost.h"
+#include "platform/game_config.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -180,6 +182,8 @@ double millisecondsSinceStart() {
 
 int runDesktop(const Options& options, const AppFactory& factory) {
     g_start = std::chrono::steady_clock::now();
+    // Before anything asks for the data folder or draws a label.
+    eng::setEngineConfig(platform::gameEngineConfig());
     Options opt = options;
     Script script;
     if (!opt.script.empty()) {
