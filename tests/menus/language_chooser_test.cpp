@@ -1,14 +1,16 @@
 // The language chooser: its rows and texts, the cover that keeps touches off
 // for a moment after it is shown and after each selection, a selection that
-// re-texts every open screen at once (hidden ones too), Cancel going back to
-// the language it was opened with, OK keeping the choice, and the odd lists
-// (a code twice, no languages, a row the list no longer has).
+// re-texts every open screen at once (hidden ones too: a settings panel and
+// the shop), Cancel going back to the language it was opened with, OK
+// keeping the choice, and the odd lists (a code twice, no languages, a row
+// the list no longer has).
 #include "menus/PopupLanguage.h"
 
 #include <cmath>
 
 #include "engine/platform/user_default.h"
 #include "menus/PopupSetting.h"
+#include "menus/PopupShop.h"
 #include "settings_fixture.h"
 
 using namespace eng;
@@ -28,9 +30,12 @@ protected:
         scene->addChild(settings, 19);
         settings->Show();
         seconds(0.5);
-        // Another observer that is never shown.
+        // Other observers that are never shown.
         hiddenSettings = PopupSetting::create();
         scene->addChild(hiddenSettings, 20);
+        shop = PopupShop::create();
+        ASSERT_TRUE(shop);
+        scene->addChild(shop, 21);
         chooser = PopupLanguage::create();
         ASSERT_TRUE(chooser);
         settings->addChild(chooser, PopupSetting::kLanguageChooserZ);
@@ -39,6 +44,7 @@ protected:
         chooser = nullptr;
         settings = nullptr;
         hiddenSettings = nullptr;
+        shop = nullptr;
         below.reset();
         SettingsTest::TearDown();
     }
@@ -93,10 +99,15 @@ protected:
                 panel->getContentNode()->getChildByTag(PopupSetting::kTutorialButtonTag));
             EXPECT_EQ(tutorial->getTitleText(), shipped(code, "popupsetting_tutorial"));
         }
+        auto* shopTitle = dynamic_cast<Label*>(shop->getContentNode()->getChildByTag(PopupShop::kTitleTag));
+        ASSERT_TRUE(shopTitle);
+        EXPECT_EQ(shopTitle->getString(), shipped(code, "popupshop_title"));
+        EXPECT_EQ(shopTitle->getTTFConfig().fontFilePath, fontFile);
         EXPECT_EQ(text("popupsetting_music"), shipped(code, "popupsetting_music"));
     }
 
     RefPtr<PopupSetting> settings, hiddenSettings;
+    RefPtr<PopupShop> shop;
     RefPtr<PopupLanguage> chooser;
     std::unique_ptr<ui_kit_test::BelowRecorder> below;
 };
@@ -190,6 +201,7 @@ TEST_F(PopupLanguageTest, TouchesDoNothingForAFifthOfASecondAfterShowWhileTheSpi
 
 TEST_F(PopupLanguageTest, ASelectionReTextsEveryScreenAtOnceAndASecondOneWithinTheCoverIsIgnored) {
     ASSERT_FALSE(hiddenSettings->isVisible());
+    ASSERT_FALSE(shop->isVisible());
     open();
     countLanguagePosts();
     AudioEngine::clearRecord();
@@ -218,6 +230,7 @@ TEST_F(PopupLanguageTest, ASelectionReTextsEveryScreenAtOnceAndASecondOneWithinT
     expectTextsIn("en");
     EXPECT_EQ(puzzleTitle(), englishPuzzles);
     EXPECT_FALSE(hiddenSettings->isVisible());
+    EXPECT_FALSE(shop->isVisible());
     EXPECT_EQ(below->began, 0);
 }
 
