@@ -7,7 +7,9 @@
 
 #include "engine/platform/audio_engine.h"
 #include "menus/PopupLanguage.h"
+#include "menus/SceneMainMenu.h"
 #include "services/FirstScene.h"
+#include "services/host/HostCallbacks.h"
 #include "settings_fixture.h"
 
 using namespace eng;
@@ -433,4 +435,32 @@ TEST_F(PopupSettingTest, TheHiddenLanguageButtonWouldOpenANewChooserAtEveryPress
         seconds(0.5);
         EXPECT_FALSE(chooser->isVisible());
     }
+}
+
+TEST_F(PopupSettingTest, OnTheMainMenuARefusedSignInEndsTheWaitAndTheSwitchStaysOff) {
+    // No sign-in of the menu's own at its start.
+    UserDefaultEnc::getInstance()->setBoolForKey("key_firstsignin", false);
+    auto menu = SceneMainMenu::create();
+    ASSERT_TRUE(menu);
+    Director::getInstance()->replaceScene(menu.get());
+    popup = nullptr;
+    below.reset();
+    scene = menu;
+    seconds(0.6);
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), menu.get());
+    popup = PopupSetting::create();
+    menu->addChild(popup, 19);
+    showPanel();
+
+    tap(at(popup->getSignInToggle()));
+    PopupLoading* loading = PopupLoading::getInstance();
+    ASSERT_TRUE(loading->isVisible());
+    EXPECT_EQ(hostCalls("gameServicesSignIn"), 1u);
+    seconds(0.5);
+    HostCallbacks::nativeSignInResult(false);  // the host's answer, on its own thread in the game
+    frames(2);
+    EXPECT_FALSE(loading->isVisible());
+    seconds(0.5);
+    EXPECT_FALSE(popup->getSignInToggle()->isToggle());
+    EXPECT_TRUE(popup->getIsShowing());
 }
