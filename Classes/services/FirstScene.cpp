@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "gameplay/SceneGameplay.h"
+#include "menus/SceneMainMenu.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 
@@ -39,5 +40,6 @@ eng::RefPtr<eng::Scene> createTutorialScene() {
     return firstGame();
 }
 eng::RefPtr<eng::Scene> createMainMenuScene() {
-    return firstGame();
+    if (g_package >= 0 && g_level >= 0) return firstGame();
+    return SceneMainMenu::create();
 }

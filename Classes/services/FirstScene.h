@@ -1,6 +1,6 @@
-// The scenes the launch can start with. Until the tutorial and the main
-// menu's mode buttons exist, both starts go straight into a classic game;
-// the desktop program can ask for a puzzle level instead.
+// The scenes the launch can start with: the main menu once the tutorial is
+// done; until the tutorial exists, its start goes straight into a classic
+// game. The desktop program can ask for a puzzle level instead of either.
 #pragma once
 
 #include "engine/base/ref.h"
