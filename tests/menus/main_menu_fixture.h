@@ -40,8 +40,16 @@ protected:
     static std::string onDevice(const std::string& key) {
         return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey(key.c_str()));
     }
+    static std::string text(const std::string& key) {
+        return LanguageManager::getInstance()->getStringForKey(key);
+    }
     static void pressBack() { input()->keyPressed(eng::KeyCode::KEY_BACK); }
     static void releaseBack() { input()->keyReleased(eng::KeyCode::KEY_BACK); }
+    // The back key goes down and up, within one frame.
+    static void back() {
+        pressBack();
+        releaseBack();
+    }
 
     eng::RefPtr<SceneMainMenu> menu;
 };
