@@ -280,3 +280,26 @@ TEST_F(MainMenuCloud, QuittingWithTheQuestionOpenUploadsNothingAndTheNextStartAs
     EXPECT_EQ(cloud(), textOf(cloudCopy));
     app.reset();
 }
+
+TEST_F(MainMenuCloud, TheMenuStartsNoVideoAndItsShopHearsTheVideoItAskedFor) {
+    // As at launch: the start-up's listener, which plays every video it
+    // hears of, holds the slot; no video is loaded yet.
+    MyAdmobListener startUpListener;
+    AdmobHelper::getInstance()->setListener(&startUpListener);
+    startHost(false, "");
+    ASSERT_NE(openMenu(), nullptr);
+    EXPECT_EQ(counter->count("LoadRewardAd"), 1);
+    settle();
+    seconds(1);
+    settle();
+    EXPECT_EQ(counter->count("ShowRewardVideo"), 0);
+    // The shop heard the answer and gave the slot up again.
+    EXPECT_EQ(AdmobHelper::getInstance()->getListener(), nullptr);
+    tap(layer()->getShopButton());
+    frames(30);
+    auto* tile = dynamic_cast<eng::ui::Widget*>(
+        layer()->getPopupShop()->getContentNode()->getChildByTag(PopupShop::kWatchVideoTag));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isEnabled());
+    AdmobHelper::getInstance()->setListener(nullptr);
+}
