@@ -4,6 +4,7 @@
 // classic game; Replay inside a guided step; replaying the tutorial over a
 // saved classic game; and the first scene the launch picks.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,8 +209,8 @@ TEST_F(Tutorial, TheTwoGuidedStepsClearTheirLinesAndTheBoardTurnsIntoAClassicGam
         ASSERT_NE(square, nullptr);
         const int colour = (*square)[0][0];
         EXPECT_TRUE(colour == 2 || colour == 3);
-        EXPECT_EQ(TableMatrix::toMatrixString(square),
-                  TableMatrix::toMatrixString(shape(BLOCK_SQUARE_2, colour)));
+        std::unique_ptr<TableMatrix> expected(shape(BLOCK_SQUARE_2, colour));
+        EXPECT_EQ(TableMatrix::toMatrixString(square), TableMatrix::toMatrixString(expected.get()));
         delete square;
     }
     EXPECT_EQ(stored("key_current_score"), "0");
