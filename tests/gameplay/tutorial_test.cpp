@@ -1,8 +1,9 @@
 // The tutorial played through its real scene with injected touches: the
 // column step and the row step with their boards, single usable pieces and
 // the guiding hand; refused drops; the prepared board that turns into a
-// classic game; Replay inside a guided step; replaying the tutorial over a
-// saved classic game; and the first scene the launch picks.
+// classic game; Replay inside a guided step; replaying the tutorial (from the
+// settings popup too) over a saved classic game; and the first scene the
+// launch picks.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "gameplay/LayerTutorial.h"
 #include "gameplay/SceneTutorial.h"
+#include "menus/PopupSetting.h"
+#include "menus/SceneMainMenu.h"
 #include "scene_fixture.h"
 #include "services/FirstScene.h"
 #include "services/GameApplication.h"
@@ -435,4 +438,46 @@ TEST_F(Tutorial, TheLaunchStartsTheTutorialUntilItIsDoneAndTheFactoryReplaysIt) 
     eng::Director::getInstance()->runWithScene(replay);
     frames(2);
     EXPECT_EQ(stored("key_tutorialstep"), "3");
+}
+
+TEST_F(Tutorial, TheSettingsPopupReplaysTheTutorialAndTheSavedClassicGameGoesOn) {
+    // Done before, or left in its first step for the menu's classic game.
+    for (const char* before : {"3", "1"}) {
+        SCOPED_TRACE(std::string("stored step ") + before);
+        UserDefaultEnc::getInstance()->setStringForKey("key_tutorialstep", before);
+        saveGame(boardWith(rowExcept(7, {2})),
+                 {shape(BLOCK_SQUARE_3, 4), nullptr, shape(BLOCK_CORNER_3, 7, 2)});
+        UserDefaultEnc::getInstance()->setStringForKey("key_current_score", "230");
+        const std::string savedBoard = stored("key_board_game");
+        // Asked to sign in on an earlier start: the menu shows no wait screen.
+        UserDefaultEnc::getInstance()->setBoolForKey("key_firstsignin", false);
+        auto menu = SceneMainMenu::create();
+        ASSERT_TRUE(menu);
+        eng::Director::getInstance()->runWithScene(menu);
+        auto panel = PopupSetting::create();
+        ASSERT_TRUE(panel);
+        menu->addChild(panel, 19);
+        panel->Show();
+        seconds(0.5);
+        tap(panel->getContentNode()->getChildByTag(PopupSetting::kTutorialButtonTag));
+        panel = nullptr;
+        menu = nullptr;
+        seconds(0.6);
+        auto* tutorial = dynamic_cast<SceneTutorial*>(running());
+        ASSERT_NE(tutorial, nullptr);
+        scene = tutorial;
+        frames(70);
+        ASSERT_EQ(step(), TUTORIAL_STEP_COLUMNS);
+        expectStepBoard(TUTORIAL_STEP_COLUMNS);
+        playToFreePlay();
+        ASSERT_EQ(step(), TUTORIAL_STEP_CLASSIC);
+        EXPECT_EQ(stored("key_tutorialstep"), "3");
+        EXPECT_EQ(stored("key_board_game"), savedBoard);
+        EXPECT_EQ(TableMatrix::toMatrixString(table()->getBoard()->getTableMatrix()), savedBoard);
+        EXPECT_TRUE(piece(1)->getIsReadyToRelease());
+        EXPECT_EQ(hud()->getCurrentScore(), 230);
+        EXPECT_EQ(stored("key_current_score"), "230");
+        scene = nullptr;
+        eng::Director::getInstance()->reset();
+    }
 }
