@@ -16,6 +16,7 @@
 
 #include "board/BoardCom.h"
 #include "editor/ActionsEditorLayer.h"
+#include "editor/EditorWidgets.h"
 #include "editor/LayerAutoPlay.h"
 #include "editor/LayerGameEditor.h"
 #include "editor/LayerSelectLevel.h"
