@@ -7,6 +7,7 @@
 #include "editor/SceneEditor.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "gameplay/SceneGameplay.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 
@@ -102,4 +103,7 @@ void LayerGameEditor::testOnDeviceScreen(eng::Ref*) {
     game->setCurrentGameMode(GAME_MODE_PUZZLE);
     game->setCurrentPackage(currentEditPackageId);
     game->setCurrentLevel(currentEditLevelId);
+    // The level is played as the store holds it, that is as last saved; the
+    // editor scene goes with the replacement.
+    director->replaceScene(SceneGameplay::create());
 }

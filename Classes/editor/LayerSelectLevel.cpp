@@ -384,7 +384,14 @@ void LayerSelectLevel::onMoveLevelClicked(eng::Ref*) {
 // ---- files and loading ----
 
 void LayerSelectLevel::onLoadFromNewPathClicked(eng::Ref*) {
-    store()->setEditorPath(pathBox->getString());
+    const std::string folder = pathBox->getString();
+    // A folder without level files starts empty, not with the packages of
+    // the folder before it; one that cannot be written is not switched to.
+    if (!folder.empty() && !store()->prepareEditorFolder(folder)) {
+        editor_ui::showNotice(notice, "COULD NOT WRITE THE LEVEL FILES IN " + folder, editor_ui::kRed);
+        return;
+    }
+    store()->setEditorPath(folder);
     reloadPackagesUI();
 }
 

@@ -7,12 +7,14 @@
 
 namespace {
 
+std::function<eng::RefPtr<eng::Scene>()> g_factory;
 int g_package = -1;
 int g_level = -1;
 
 // The asked-for puzzle level when the level store has it, else a classic
 // game that resumes the saved one, as the menu's classic button starts it.
 eng::RefPtr<eng::Scene> firstGame() {
+    if (g_factory) return g_factory();
     auto* selection = GameManager::getInstance();
     selection->setIsMultiPlayerGame(false);
     selection->setCurrentGameMode(GAME_MODE_CLASSIC);
@@ -29,6 +31,10 @@ eng::RefPtr<eng::Scene> firstGame() {
 }
 
 }  // namespace
+
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory) {
+    g_factory = std::move(factory);
+}
 
 void startInPuzzleLevel(int package, int level) {
     g_package = package;

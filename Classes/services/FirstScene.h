@@ -3,6 +3,8 @@
 // the desktop program can ask for a puzzle level instead.
 #pragma once
 
+#include <functional>
+
 #include "engine/base/ref.h"
 #include "engine/core/scene.h"
 
@@ -12,3 +14,7 @@ eng::RefPtr<eng::Scene> createMainMenuScene();
 // A start in this puzzle level (indices from 0) instead of either scene,
 // whether or not the level is unlocked (the desktop program's --level).
 void startInPuzzleLevel(int package, int level);
+
+// A first scene of the platform's own instead of either scene (the desktop
+// program's --editor); an empty function gives the game's scenes back.
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory);

@@ -311,6 +311,23 @@ void PuzzleStoringManager::setEditorPath(const std::string& path) {
     loadAllPackages(true);
 }
 
+bool PuzzleStoringManager::prepareEditorFolder(const std::string& path) {
+    auto* files = eng::FileUtils::getInstance();
+    std::string base = path;
+    if (!base.empty() && base.back() != '/') base += '/';
+    std::string info = base + kFolder + "/tarvolin.puzzle.info.plist";
+    if (files->isFileExist(info)) return true;
+    std::string folder = base + kFolder;
+    if (folder.front() != '/') {
+        const std::string& root = files->getAssetRoot();
+        folder = root.empty() ? folder : (root.back() == '/' ? root : root + "/") + folder;
+    }
+    bool ok = files->createDirectory(folder) &&
+              files->writeValueVectorToFile(eng::ValueVector(), folder + "/tarvolin.puzzle.info.plist");
+    if (!ok) eng::log("cpp ##### PuzzleStoringManager cannot write %s", info.c_str());
+    return ok;
+}
+
 SPackage* PuzzleStoringManager::addNewPackage() {
     beginChange();
     auto package = std::make_unique<SPackage>();

@@ -47,6 +47,11 @@ public:
     // the store keeps what it held.
     void setEditorPath(const std::string& path);
     const std::string& getEditorPath() const { return basePath; }
+    // Makes a folder ready to be the base path: when it has no info file
+    // yet, its "lvs" folder and an empty info file are written, so that the
+    // switch starts on an empty store there. False when that fails (logged).
+    // Relative folders lie below the asset root, where writes would go.
+    bool prepareEditorFolder(const std::string& path);
     bool savePackage(int32_t package);
     bool saveAllPackages();
     SPackage* addNewPackage();

@@ -302,13 +302,32 @@ TEST_F(LevelList, AFolderTypedWithoutItsSeparatorIsReadAndWrittenInPlace) {
     EXPECT_FALSE(fs::exists(other + "lvs"));
     EXPECT_EQ(infoOnDisk(), (std::vector<int>{2}));
 
-    // A folder that does not exist yet gets its "lvs" folder on the first write.
+    // A folder that does not exist yet gets its "lvs" folder and starts
+    // empty: the packages of the folder before it are neither listed nor
+    // counted into its info file.
     std::string fresh = (folder / "fresh").string();
     typeInto(list()->getPathBox(), fresh);
     tap(centreOf(list()->getLoadPathButton()));
-    press("ADD NEW PACKAGE", list());
     EXPECT_TRUE(fs::exists(fresh + "/lvs/tarvolin.puzzle.info.plist"));
+    EXPECT_TRUE(list()->getPackageList()->getItems().empty());
+    EXPECT_EQ(store()->getTotalPackages(), 0);
+    press("ADD NEW PACKAGE", list());
+    EXPECT_EQ(titles(list()->getPackageList()), (std::vector<std::string>{"Package 0"}));
+    EXPECT_EQ(
+        eng::FileUtils::getInstance()->getValueVectorFromFile(fresh + "/lvs/tarvolin.puzzle.info.plist"),
+        eng::ValueVector{eng::Value(0)});
+    EXPECT_TRUE(fs::exists(fresh + "/lvs/tarvolin.puzzle.pac0.plist"));
     EXPECT_FALSE(notice()->isVisible());
+
+    // A folder that cannot be written is not switched to.
+    fs::path blocked = folder / "blocked";
+    std::ofstream(blocked.string()) << "a file, not a folder";
+    typeInto(list()->getPathBox(), blocked.string());
+    tap(centreOf(list()->getLoadPathButton()));
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->getString(), "COULD NOT WRITE THE LEVEL FILES IN " + blocked.string());
+    EXPECT_EQ(store()->getEditorPath(), fresh + "/");
+    EXPECT_EQ(titles(list()->getPackageList()), (std::vector<std::string>{"Package 0"}));
 }
 
 TEST_F(LevelList, AFailedWriteIsShownInRedAndLogged) {
