@@ -145,8 +145,10 @@ void LayerAutoPlay::moveAndPlaceBlockToBoardWithHint(BlockCom* piece) {
 void LayerAutoPlay::showWarningLabel(const std::string& text, const eng::Color3B& color) {
     if (!warningLabel) {
         const float margin = (visibleSize.width - TableMatrix::kCols * 56.f) / 2;
-        eng::RefPtr<eng::Label> label =
-            editor_ui::createLabel(eng::Vec2(visibleOrigin.x + margin / 2, visibleOrigin.y + 500), "", 70);
+        // A long verdict wraps to several lines: it stands high enough in
+        // the margin to keep clear of "BACK" below it.
+        eng::RefPtr<eng::Label> label = editor_ui::createLabel(
+            eng::Vec2(visibleOrigin.x + margin / 2, visibleOrigin.y + visibleSize.height / 2 + 80), "", 70);
         if (!label) return;
         // Long verdicts wrap inside the margin beside the table.
         label->setMaxLineWidth(margin > 80 ? margin - 40 : 0);
