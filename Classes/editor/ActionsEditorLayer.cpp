@@ -1,7 +1,7 @@
 #include "editor/ActionsEditorLayer.h"
 
 #include <cstdio>
-#include <tuple>
+#include <initializer_list>
 
 #include "editor/EditorWidgets.h"
 #include "editor/LayerGameEditor.h"
@@ -145,54 +145,52 @@ eng::RefPtr<eng::Node> ActionsEditorLayer::initMenuContainer() {
     return node;
 }
 
-eng::RefPtr<eng::Node> ActionsEditorLayer::initBoardEditorContainer() {
+eng::RefPtr<eng::Node> ActionsEditorLayer::initEditorContainer(const char* title,
+                                                               std::initializer_list<EditButton> actions,
+                                                               CellColorType& color, const char* colorName) {
     auto node = eng::Node::create();
     const float s = editor_ui::kButtonTitleSize;
-    if (auto title = editor_ui::createLabel(titlePlace(), "EDIT BOARD", 56)) node->addChild(title);
+    if (auto label = editor_ui::createLabel(titlePlace(), title, 56)) node->addChild(label);
     if (auto back = editor_ui::createButton("btnbrown.png", backPlace(), 1, "BACK", s,
                                             [this](eng::Ref*) { gotoMenuUI(); }))
         node->addChild(back);
-    auto action = [this](const char* title, EditorActions a) {
-        return [this, title, a](eng::Ref*) {
-            gotoConfirmUI(title);
-            if (layerGameEditor) layerGameEditor->changeEditorAction(a);
-        };
-    };
-    for (auto [dy, title, a] : {std::tuple{150.f, "EDIT BOARD MATRIX", editBoardMatrix},
-                                std::tuple{-150.f, "EDIT BOARD CELLS", editBoardCells}}) {
-        if (auto b = editor_ui::createButton("btngreen.png", at(0, dy), 1.3f, title, s, action(title, a)))
-            node->addChild(b);
+    for (const EditButton& e : actions) {
+        const char* name = e.title;
+        EditorActions a = e.action;
+        auto b =
+            editor_ui::createButton("btngreen.png", at(0, e.dy), 1.3f, name, s, [this, name, a](eng::Ref*) {
+                gotoConfirmUI(name);
+                if (layerGameEditor) layerGameEditor->changeEditorAction(a);
+            });
+        if (b) node->addChild(b);
     }
-    eng::RefPtr<ButtonOpacity> color =
-        editor_ui::createButton(tilePicture(newCellBoardColor), at(0, -500), 1, "", s, nullptr);
-    if (color) {
-        ButtonOpacity* raw = color;
-        color->addClickEventListener([this, raw](eng::Ref*) { nextColor(newCellBoardColor, raw); });
-        color->setName("newCellBoardColor");
-        node->addChild(color);
+    // The colour button shows the current colour; a press takes the next one.
+    eng::RefPtr<ButtonOpacity> button =
+        editor_ui::createButton(tilePicture(color), at(0, -500), 1, "", s, nullptr);
+    if (button) {
+        ButtonOpacity* raw = button;
+        CellColorType* field = &color;
+        button->addClickEventListener([this, raw, field](eng::Ref*) { nextColor(*field, raw); });
+        button->setName(colorName);
+        node->addChild(button);
     }
     return node;
 }
 
+eng::RefPtr<eng::Node> ActionsEditorLayer::initBoardEditorContainer() {
+    return initEditorContainer(
+        "EDIT BOARD",
+        {{150, "EDIT BOARD MATRIX", editBoardMatrix}, {-150, "EDIT BOARD CELLS", editBoardCells}},
+        newCellBoardColor, "newCellBoardColor");
+}
+
 eng::RefPtr<eng::Node> ActionsEditorLayer::initBlockEditorContainer() {
-    auto node = eng::Node::create();
+    eng::RefPtr<eng::Node> node = initEditorContainer("EDIT BLOCKS",
+                                                      {{200, "EDIT BLOCK CELLS", editBlockCells},
+                                                       {0, "EDIT BLOCK HINT", editBlockHint},
+                                                       {-200, "EDIT BLOCK POS", editBlockPosition}},
+                                                      newBlockColor, "newBlockColor");
     const float s = editor_ui::kButtonTitleSize;
-    if (auto title = editor_ui::createLabel(titlePlace(), "EDIT BLOCKS", 56)) node->addChild(title);
-    if (auto back = editor_ui::createButton("btnbrown.png", backPlace(), 1, "BACK", s,
-                                            [this](eng::Ref*) { gotoMenuUI(); }))
-        node->addChild(back);
-    auto action = [this](const char* title, EditorActions a) {
-        return [this, title, a](eng::Ref*) {
-            gotoConfirmUI(title);
-            if (layerGameEditor) layerGameEditor->changeEditorAction(a);
-        };
-    };
-    for (auto [dy, title, a] : {std::tuple{200.f, "EDIT BLOCK CELLS", editBlockCells},
-                                std::tuple{0.f, "EDIT BLOCK HINT", editBlockHint},
-                                std::tuple{-200.f, "EDIT BLOCK POS", editBlockPosition}}) {
-        if (auto b = editor_ui::createButton("btngreen.png", at(0, dy), 1.3f, title, s, action(title, a)))
-            node->addChild(b);
-    }
     auto onTable = [this](void (TableEditorLayer::*op)()) {
         return [this, op](eng::Ref*) {
             if (TableEditorLayer* table = tableLayer()) (table->*op)();
@@ -212,14 +210,6 @@ eng::RefPtr<eng::Node> ActionsEditorLayer::initBlockEditorContainer() {
           Row{"btnbrown.png", -150, -450, "REMOVE BLOCK", &TableEditorLayer::removeCurrentEditBlock}}) {
         if (auto b = editor_ui::createButton(r.picture, at(r.dx, r.dy), 1, r.title, s, onTable(r.op)))
             node->addChild(b);
-    }
-    eng::RefPtr<ButtonOpacity> color =
-        editor_ui::createButton(tilePicture(newBlockColor), at(0, -500), 1, "", s, nullptr);
-    if (color) {
-        ButtonOpacity* raw = color;
-        color->addClickEventListener([this, raw](eng::Ref*) { nextColor(newBlockColor, raw); });
-        color->setName("newBlockColor");
-        node->addChild(color);
     }
     return node;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "board/BoardTypes.h"
+#include "editor/TableEditorLayer.h"
 #include "engine/core/scene.h"
 #include "engine/render/label.h"
 #include "ui/ButtonOpacity.h"
@@ -84,6 +86,16 @@ public:
     eng::Node* getCurrentContainer() const { return currentContainer; }
 
 private:
+    // One edit-action button of an editor container.
+    struct EditButton {
+        float dy;
+        const char* title;
+        EditorActions action;
+    };
+    // A board or block editor container: its title, "BACK", the edit-action
+    // buttons and the colour button of the field.
+    eng::RefPtr<eng::Node> initEditorContainer(const char* title, std::initializer_list<EditButton> actions,
+                                               CellColorType& color, const char* colorName);
     // "CONFIRM": saves the level and returns to the editor the action came from.
     void onConfirmEdit();
     // One step of the colour cycle 8, 1, 2, ..., 8 on the field and the button's picture.

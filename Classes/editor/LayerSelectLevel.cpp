@@ -253,9 +253,14 @@ void LayerSelectLevel::reloadPackagesUI() {
     packageList->doLayout();
 }
 
+eng::ui::Widget* LayerSelectLevel::chosenItem(eng::ui::ListView* list, eng::ui::ListView::EventType type) {
+    // Only the end of a selection counts.
+    if (type != eng::ui::ListView::EventType::ON_SELECTED_ITEM_END) return nullptr;
+    return list->getItem(list->getCurSelectedIndex());
+}
+
 void LayerSelectLevel::onSelectedPackage(eng::Ref*, eng::ui::ListView::EventType type) {
-    if (type != eng::ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
-    eng::ui::Widget* item = packageList->getItem(packageList->getCurSelectedIndex());
+    eng::ui::Widget* item = chosenItem(packageList, type);
     if (!item) return;
     addLevelButton->setEnabled(true);
     removePackageButton->setEnabled(true);
@@ -303,8 +308,7 @@ void LayerSelectLevel::reloadLevelsBaseOnCurrentPackage() {
 }
 
 void LayerSelectLevel::onSelectedLevel(eng::Ref*, eng::ui::ListView::EventType type) {
-    if (type != eng::ui::ListView::EventType::ON_SELECTED_ITEM_END) return;
-    eng::ui::Widget* item = levelList->getItem(levelList->getCurSelectedIndex());
+    eng::ui::Widget* item = chosenItem(levelList, type);
     if (!item) return;
     removeLevelButton->setEnabled(true);
     loadLevelButton->setEnabled(true);

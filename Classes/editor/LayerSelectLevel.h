@@ -75,6 +75,8 @@ public:
 
 private:
     eng::RefPtr<eng::ui::Button> makeItem(const std::string& title, int index);
+    // The item a finished selection chose; null for the start of one.
+    static eng::ui::Widget* chosenItem(eng::ui::ListView* list, eng::ui::ListView::EventType type);
     // Titles the chosen item red and every other black.
     static void colourItems(eng::ui::ListView* list, eng::ui::Widget* chosen);
     // Selects the item standing for that index, if there is one.
