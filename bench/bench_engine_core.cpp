@@ -4,28 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/engine.h"
-
-// Counts heap allocations, to show that a steady-state frame makes none.
-// (The replacement pair is malloc/free on both sides; GCC cannot see that.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "malloc_counter.h"
 
 namespace {
 
@@ -69,12 +51,12 @@ void BM_FrameUpdateAndVisit10k(benchmark::State& state) {
     int ticks = 0;
     buildScene(&ticks);
     Director* d = Director::getInstance();
-    long before = g_allocations.load();
+    uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         d->mainLoop();
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["nodes"] = kLayers * kPerLayer;
     state.counters["actions"] = static_cast<double>(d->getActionManager()->getNumberOfRunningActions());
     benchmark::DoNotOptimize(ticks);

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/render/scaled_copies.h"
 
 namespace eng {
 
@@ -47,10 +49,12 @@ public:
     Renderer();
     virtual ~Renderer();
 
-    // Starts a frame: forgets what was submitted, takes the view from the
-    // director unless one was set, clears the target.
+    // Starts a frame: forgets what was submitted and takes the view from the
+    // director unless one was set.
     virtual void beginFrame();
-    // Hands everything submitted since beginFrame to the backend.
+    // Clears the target (unless the first thing drawn is opaque and covers
+    // all of it) and hands everything submitted since beginFrame to the
+    // backend.
     virtual void endFrame();
     // A solid rectangle in world space (used by the scene fade).
     virtual void drawSolidRect(const Rect& worldRect, const Color4B& color);
@@ -76,6 +80,12 @@ public:
     // between them at fractional scales.
     void setSnapUprightQuads(bool on) { snapUprightQuads_ = on; }
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
+    // Whether upright quads drawn at another size than their texels, or
+    // flipped or turned, are drawn from resampled copies (ScaledCopies).
+    // Backends that copy such quads through temporary surfaces (SDL's
+    // software renderer) turn it on together with the corner snapping.
+    void setScaledCopies(bool on);
+    const ScaledCopies* getScaledCopies() const { return copies_.get(); }
 
     // ---- submission (during visit) ----
     // True when a world-space box cannot show on the target (outside the
@@ -83,7 +93,9 @@ public:
     bool isCulled(const Rect& worldBox);
     // A textured (or, with a null texture, solid) quad. Corners in world
     // space in the order bottom-left, bottom-right, top-left, top-right; uv
-    // normalised. Greyscale draws the texture's grey variant.
+    // normalised. Greyscale draws the texture's grey variant. Opaque
+    // textures and solid colours at full opacity are drawn without blending
+    // when the blend function is one of the two alpha blends.
     void drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
                   const BlendFunc& blend, bool greyscale = false);
     // Triangles in world space; indices refer to verts.
@@ -101,6 +113,7 @@ public:
         uint32_t triangles = 0;
         uint32_t quads = 0;
         uint32_t culled = 0;
+        bool cleared = false;  // the target was cleared before drawing
     };
     const Stats& getLastFrameStats() const { return lastStats_; }
     // Called by nodes that skip themselves (fully transparent, off-screen).
@@ -139,10 +152,12 @@ protected:
     Rect view_;
     Rect cullRect_;  // the view, narrowed by the current clip
     bool hasFixedView_ = false;
-    float sx_ = 1, sy_ = 1, pixelH_ = 0;
+    float sx_ = 1, sy_ = 1, pixelW_ = 0, pixelH_ = 0;
     Color4B clearColor_ = Color4B::BLACK;
     bool clearOnBegin_ = true;
     bool snapUprightQuads_ = false;
+    bool clearPending_ = false, firstCoversTarget_ = false;
+    std::unique_ptr<ScaledCopies> copies_;
     Stats stats_, lastStats_;
 };
 

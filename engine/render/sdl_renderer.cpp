@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
-#include "engine/render/texture.h"
 
 namespace eng {
 
@@ -25,22 +24,76 @@ SDL_BlendMode toSDLBlend(const BlendFunc& b) {
 }
 }  // namespace
 
-SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) { noteBackend(); }
+int sdlBlendModeFor(const BlendFunc& blend) { return static_cast<int>(toSDLBlend(blend)); }
+
+SDLRenderer::SDLRenderer() { Texture2D::addObserver(this); }
+
+SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    Texture2D::addObserver(this);
+    noteBackend();
+}
 
 void SDLRenderer::noteBackend() {
     // The software renderer draws an upright textured rectangle as a copy to
     // an integer rectangle, truncating its position and size apart; whole
     // pixel corners keep adjacent pictures joined.
+    // It also scales, flips and turns such copies through a temporary
+    // surface on every draw; resampled copies made once avoid that.
     SDL_RendererInfo info;
-    setSnapUprightQuads(renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                        (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    const bool software =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    setSnapUprightQuads(software);
+    setScaledCopies(software);
 }
 
 SDLRenderer::~SDLRenderer() {
-    if (renderer_) {
-        Texture2D::forgetRenderer(renderer_);
-        if (owned_) SDL_DestroyRenderer(renderer_);
+    Texture2D::removeObserver(this);
+    releaseTextures();
+    if (renderer_ && owned_) SDL_DestroyRenderer(renderer_);
+}
+
+void SDLRenderer::releaseTextures() {
+    for (auto& entry : textures_)
+        if (renderer_ && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    textures_.clear();
+}
+
+void SDLRenderer::textureDestroyed(const Texture2D* texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end()) return;
+    if (renderer_ && it->second.texture) SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+}
+
+SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
+    if (!renderer_ || !t || !t->getPixels()) return nullptr;
+    BackendTexture& b = textures_[t];
+    if (b.texture && b.version != t->getVersion()) {
+        // Changed pixels: refresh in place (the size never changes).
+        if (SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch())) == 0) {
+            b.version = t->getVersion();
+        } else {
+            SDL_DestroyTexture(b.texture);
+            b.texture = nullptr;
+        }
     }
+    if (!b.texture) {
+        b.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, t->getPixelsWide(),
+                                      t->getPixelsHigh());
+        if (!b.texture) {
+            textures_.erase(t);
+            return nullptr;
+        }
+        SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch()));
+        SDL_SetTextureScaleMode(b.texture, t->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        b.version = t->getVersion();
+        b.linear = t->isAntiAliased();
+    }
+    if (b.linear != t->isAntiAliased()) {
+        b.linear = t->isAntiAliased();
+        SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    return b.texture;
 }
 
 Size SDLRenderer::getTargetPixelSize() const {
@@ -77,7 +130,7 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
         SDL_BlendMode mode = toSDLBlend(b.blend);
         SDL_Texture* tex = nullptr;
         if (b.texture) {
-            tex = b.texture->getSDLTexture(renderer_);
+            tex = textureFor(b.texture);
             if (!tex) continue;
             SDL_SetTextureBlendMode(tex, mode);
         } else {
@@ -172,7 +225,7 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
 
 OffscreenRenderer::~OffscreenRenderer() {
     if (renderer_) {
-        Texture2D::forgetRenderer(renderer_);
+        releaseTextures();
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }

@@ -5,18 +5,28 @@
 // back pixel by pixel or saved as PNG.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace eng {
 
-class SDLRenderer : public Renderer {
+// The SDL_BlendMode value a blend function is drawn with by SDL backends.
+int sdlBlendModeFor(const BlendFunc& blend);
+
+// Keeps one SDL texture per engine texture it has drawn, uploaded on first
+// use, refreshed when the texture's content version moves on, and dropped
+// when the texture is destroyed or the renderer goes away.
+class SDLRenderer : public Renderer, private Texture2D::Observer {
 public:
     // Draws through an existing SDL renderer (not owned).
     explicit SDLRenderer(SDL_Renderer* renderer);
@@ -27,17 +37,32 @@ public:
     virtual bool readPixels(std::vector<Color4B>& out, int& w, int& h);
     // Saves the last drawn frame as a PNG; false (and a log line) on failure.
     bool saveToPNG(const std::string& path);
+    // The SDL texture drawn for an engine texture, made or refreshed as needed.
+    SDL_Texture* textureFor(Texture2D* texture);
+    size_t getBackendTextureCount() const { return textures_.size(); }
 
 protected:
-    SDLRenderer() = default;
+    SDLRenderer();
     // Sets the drawing options that depend on the SDL back end in use.
     void noteBackend();
     void clearTarget(const Color4B& c) override;
     void drawBatches(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches,
                      const std::vector<PixelRect>& clips) override;
 
+    // Destroys every SDL texture made here (before the SDL renderer goes).
+    void releaseTextures();
+
     SDL_Renderer* renderer_ = nullptr;
     bool owned_ = false;
+
+private:
+    void textureDestroyed(const Texture2D* texture) override;
+    struct BackendTexture {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        bool linear = true;
+    };
+    std::unordered_map<const Texture2D*, BackendTexture> textures_;
 };
 
 class WindowRenderer : public SDLRenderer {

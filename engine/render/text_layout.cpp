@@ -21,11 +21,16 @@ void decodeUTF8(const std::string& s, std::vector<uint32_t>& cps, std::vector<si
         unsigned char c = static_cast<unsigned char>(s[i]);
         uint32_t cp;
         size_t len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
-        else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
-        else if ((c >> 3) == 30) cp = c & 0x07, len = 4;
-        else cp = 0xFFFD, len = 1;
+        if (c < 0x80)
+            cp = c, len = 1;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1F, len = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0F, len = 3;
+        else if ((c >> 3) == 30)
+            cp = c & 0x07, len = 4;
+        else
+            cp = 0xFFFD, len = 1;
         if (i + len > n) cp = 0xFFFD, len = 1;
         for (size_t k = 1; k < len && cp != 0xFFFD; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -131,11 +136,17 @@ float Label::measureLines(const text::Measure& measure, float lineHeight) {
     return textH;
 }
 
-float Label::alignedTop(float H, float textH) const { return text::alignedTop(vAlign_, H, textH); }
+float Label::alignedTop(float H, float textH) const {
+    return text::alignedTop(vAlign_, H, textH);
+}
 
-float Label::alignedLineX(float W, float lineWidth) const { return text::alignedLineX(hAlign_, W, lineWidth); }
+float Label::alignedLineX(float W, float lineWidth) const {
+    return text::alignedLineX(hAlign_, W, lineWidth);
+}
 
-float Label::wrapWidth() const { return dimensions_.width > 0 ? dimensions_.width : maxLineWidth_; }
+float Label::wrapWidth() const {
+    return dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
+}
 
 void Label::relayout() {
     if (inLayout_) return;
@@ -172,7 +183,8 @@ void Label::layoutTTF() {
     float padRight = o + std::max(0.0f, sx);
     padTop_ = o + std::max(0.0f, sy);
     float padBottom = o + std::max(0.0f, -sy);
-    texLocal_ = Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
+    texLocal_ =
+        Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
 
     float top = alignedTop(H, textH);
     for (size_t i = 0; i < lines_.size(); ++i) {
@@ -191,7 +203,8 @@ void Label::layoutTTF() {
             L.visible = cps[k] != ' ' && next > prev;
             // Pixel box in the picture, with the outline around it.
             float left = L.rect.origin.x + padLeft_ - o, picTop = (H + padTop_) - lineTop - o;
-            L.texRect = Rect(std::max(0.0f, left), std::max(0.0f, picTop), L.rect.size.width + 2 * o, lh + 2 * o);
+            L.texRect =
+                Rect(std::max(0.0f, left), std::max(0.0f, picTop), L.rect.size.width + 2 * o, lh + 2 * o);
             letters_.push_back(L);
             prev = next;
         }
@@ -253,7 +266,8 @@ void Label::layoutBMFont() {
             letters_.push_back(L);
             if (!L.visible) continue;
             Texture2D* page = f.getPage(L.page);
-            float tw = static_cast<float>(page->getPixelsWide()), th = static_cast<float>(page->getPixelsHigh());
+            float tw = static_cast<float>(page->getPixelsWide()),
+                  th = static_cast<float>(page->getPixelsHigh());
             Quad q;
             q.rect = L.rect;
             q.texture = page;

@@ -89,7 +89,7 @@ RefPtr<Texture2D> rasteriseText(const std::vector<TextRasterLine>& lines, const 
         if (outlineFont) blendLine(pic, outlineFont, line.text, style.outlineColor, line.x - o, line.y - o);
         blendLine(pic, font, line.text, style.textColor, line.x, line.y);
     }
-    return Texture2D::createWithBGRA(pic.px.data(), pic.px.size(), w, h);
+    return Texture2D::createWithBGRA(std::move(pic.px), w, h);
 }
 
 }  // namespace eng::render_detail
