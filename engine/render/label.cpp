@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/bmfont.h"
@@ -22,7 +23,8 @@ const char* const kSystemDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuS
 }  // namespace
 
 std::string Label::defaultFontPath() {
-    std::string p = render_detail::fullPathFor("fonts/default.ttf");
+    const std::string fallback = engineConfig().fallbackFont;
+    std::string p = fallback.empty() ? std::string() : render_detail::fullPathFor(fallback);
     return p.empty() ? std::string(kSystemDefaultFont) : p;
 }
 

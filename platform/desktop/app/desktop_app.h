@@ -26,6 +26,13 @@ struct Options {
     bool haveSeed = false;
     uint32_t seed = 0;
     bool help = false;
+    // Online rooms (empty: the settings file's value, else the default). The
+    // password and the token are read from files, never given in the clear.
+    std::string natsUrl;
+    std::string natsUser;
+    std::string natsPasswordFile;
+    std::string natsTokenFile;
+    std::string playerName;
 };
 
 // Parses the command line. false, with a message naming the bad option.
