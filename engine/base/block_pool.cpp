@@ -21,6 +21,14 @@ constexpr size_t kAlign = alignof(std::max_align_t);
 BlockPool::BlockPool(size_t blockSize)
     : size_((std::max(blockSize, sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign) {}
 
+bool BlockPool::pooled() {
+#ifdef ENG_POOL_PASSTHROUGH
+    return false;
+#else
+    return true;
+#endif
+}
+
 BlockPool::~BlockPool() {
     for (char* c : chunks_) ::operator delete(c);
 }

@@ -22,6 +22,8 @@ public:
     void* allocate();
     void release(void* block);
     size_t blockSize() const { return size_; }
+    // False under AddressSanitizer (every block is its own allocation).
+    static bool pooled();
 
 private:
     struct FreeBlock {

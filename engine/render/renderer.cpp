@@ -24,6 +24,7 @@ Renderer::Renderer() {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     batches_.reserve(256);
+    directQuads_.reserve(256);
     clipRects_.reserve(16);
     clipStack_.reserve(16);
 }
@@ -54,11 +55,11 @@ void Renderer::beginFrame() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    directQuads_.clear();
     clipRects_.clear();
     clipStack_.clear();
     stats_ = Stats();
     updateView();
-    if (copies_) copies_->beginFrame();
     clearPending_ = clearOnBegin_;
     firstCoversTarget_ = false;
 }
@@ -94,7 +95,7 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
         Batch& last = batches_.back();
         // Indices are relative to the batch start; keep them inside 16 bits'
         // worth of vertices so one batch stays a modest draw.
-        if (last.texture == texture && last.blend == blend && last.clip == clip &&
+        if (last.texture == texture && last.blend == blend && last.clip == clip && last.direct < 0 &&
             last.vertexCount + newVertices < 65536)
             return last;
     }
@@ -114,7 +115,7 @@ bool nearZero(float v) { return std::fabs(v) < 1e-2f; }
 // Where a textured quad, upright on the target with whole-pixel corners,
 // takes its texels from; false when it is a plain 1:1 copy already (or
 // not a rectangle at all).
-bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, ScaledCopies::Placement& pl) {
+bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, BlitPlacement& pl) {
     if (p[3].x != p[1].x + p[2].x - p[0].x || p[3].y != p[1].y + p[2].y - p[0].y) return false;
     const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
     const bool e1Across = e1.y == 0 && e2.x == 0 && e1.x != 0 && e2.y != 0;
@@ -152,11 +153,6 @@ bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, S
 }
 }  // namespace
 
-void Renderer::setScaledCopies(bool on) {
-    if (on && !copies_) copies_ = std::make_unique<ScaledCopies>();
-    if (!on) copies_.reset();
-}
-
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
                         const BlendFunc& blend, bool greyscale) {
     Color4B c = color;
@@ -170,7 +166,6 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     }
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = toPixels(corners[i]);
-    const Vec2* tuv = uv;
     // SDL's software renderer turns a two-triangle rectangle into a plain
     // copy, assuming the texture is not turned relative to the screen. A
     // turned picture on an upright rectangle is drawn as a fan around its
@@ -187,43 +182,38 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     }
     bool aligned = (nearZero(e1.y) && f1.y == 0 && nearZero(e2.x) && f2.x == 0) ||
                    (nearZero(e1.x) && f1.x == 0 && nearZero(e2.y) && f2.y == 0);
-    Vec2 copyUV[4];
-    ScaledCopies::Placement placement;
-    if (texture && snapped && copies_ && placementFor(p, uv, texture, placement)) {
-        if (Texture2D* copy = copies_->find(texture, placement)) {
-            // The copy is already turned and flipped: draw it as a plain
-            // rectangle, corners in the usual order.
-            float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y});
-            float x1 = x0 + static_cast<float>(placement.dstW), y1 = y0 + static_cast<float>(placement.dstH);
-            p[0] = Vec2(x0, y1);
-            p[1] = Vec2(x1, y1);
-            p[2] = Vec2(x0, y0);
-            p[3] = Vec2(x1, y0);
-            copyUV[0] = Vec2(0, 1);
-            copyUV[1] = Vec2(1, 1);
-            copyUV[2] = Vec2(0, 0);
-            copyUV[3] = Vec2(1, 0);
-            texture = copy;
-            tuv = copyUV;
-            aligned = true;
-        }
-    }
+    BlitPlacement placement;
+    const bool placed = texture && snapped && scaledBlits_ && placementFor(p, uv, texture, placement);
     // Opaque pictures (and solid colours) at full opacity replace what is
     // below them: no blending.
     BlendFunc mode = blend;
     if (c.a == 255 && (blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || blend == BlendFunc::ALPHA_PREMULTIPLIED) &&
         (!texture || texture->isOpaque()))
         mode = BlendFunc::DISABLE;
-    if (vertices_.empty() && clipStack_.empty() && upright && mode == BlendFunc::DISABLE) {
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    if (vertices_.empty() && directQuads_.empty() && clipStack_.empty() && upright && mode == BlendFunc::DISABLE) {
         // The first thing drawn hides the whole target: no need to clear it.
-        float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
-        float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
         firstCoversTarget_ = x0 <= 0 && y0 <= 0 && x1 >= pixelW_ && y1 >= pixelH_;
+    }
+    ++stats_.quads;
+    if (placed) {
+        Batch b;
+        b.texture = texture;
+        b.blend = mode;
+        b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
+        b.firstVertex = static_cast<uint32_t>(vertices_.size());
+        b.firstIndex = static_cast<uint32_t>(indices_.size());
+        b.direct = static_cast<int>(directQuads_.size());
+        batches_.push_back(b);
+        directQuads_.push_back(DirectQuad{texture, placement, static_cast<int>(x0), static_cast<int>(y0), c});
+        stats_.triangles += 2;
+        return;
     }
     bool fan = texture && upright && !aligned;
     Batch& b = batchFor(texture, mode, fan ? 5 : 4);
     int base = static_cast<int>(b.vertexCount);
-    for (int i = 0; i < 4; ++i) vertices_.push_back(Vertex{p[i].x, p[i].y, c, tuv[i].x, tuv[i].y});
+    for (int i = 0; i < 4; ++i) vertices_.push_back(Vertex{p[i].x, p[i].y, c, uv[i].x, uv[i].y});
     if (!fan) {
         // Two triangles (bl, br, tl) and (br, tr, tl).
         const int quad[6] = {0, 1, 2, 1, 3, 2};
@@ -240,7 +230,6 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
         b.indexCount += 12;
         stats_.triangles += 4;
     }
-    ++stats_.quads;
 }
 
 void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, size_t count, const uint16_t* indices,

@@ -8,11 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/base/geometry.h"
-#include "engine/render/scaled_copies.h"
+#include "engine/render/scaled_blit.h"
 
 namespace eng {
 
@@ -80,12 +79,13 @@ public:
     // between them at fractional scales.
     void setSnapUprightQuads(bool on) { snapUprightQuads_ = on; }
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
-    // Whether upright quads drawn at another size than their texels, or
-    // flipped or turned, are drawn from resampled copies (ScaledCopies).
-    // Backends that copy such quads through temporary surfaces (SDL's
-    // software renderer) turn it on together with the corner snapping.
-    void setScaledCopies(bool on);
-    const ScaledCopies* getScaledCopies() const { return copies_.get(); }
+    // Whether upright textured quads drawn at another size than their
+    // texels, or flipped or turned, are handed to the backend as placed
+    // pictures (DirectQuad) instead of triangles. Backends that can draw
+    // them straight into their target (ScaledBlitter) turn it on, together
+    // with the corner snapping.
+    void setScaledBlits(bool on) { scaledBlits_ = on; }
+    bool getScaledBlits() const { return scaledBlits_; }
 
     // ---- submission (during visit) ----
     // True when a world-space box cannot show on the target (outside the
@@ -126,6 +126,15 @@ protected:
         int clip = -1;  // index into clipRects_, -1 for none
         uint32_t firstVertex = 0, vertexCount = 0;
         uint32_t firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
+        int direct = -1;  // index into directQuads_: one placed picture, no triangles
+    };
+    // A picture placed on the target with whole-pixel corners (see
+    // setScaledBlits): drawn with its top-left pixel at (x, y).
+    struct DirectQuad {
+        Texture2D* texture = nullptr;
+        BlitPlacement placement;
+        int x = 0, y = 0;
+        Color4B color;
     };
     // Backend hooks. clearTarget runs in beginFrame; drawBatches in endFrame.
     virtual void clearTarget(const Color4B&) {}
@@ -143,6 +152,7 @@ protected:
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Batch> batches_;
+    std::vector<DirectQuad> directQuads_;
     std::vector<PixelRect> clipRects_;
     struct ClipEntry {
         Rect world;
@@ -156,8 +166,8 @@ protected:
     Color4B clearColor_ = Color4B::BLACK;
     bool clearOnBegin_ = true;
     bool snapUprightQuads_ = false;
+    bool scaledBlits_ = false;
     bool clearPending_ = false, firstCoversTarget_ = false;
-    std::unique_ptr<ScaledCopies> copies_;
     Stats stats_, lastStats_;
 };
 

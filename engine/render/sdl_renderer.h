@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-
+#include "engine/base/pointer_map.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -51,6 +50,17 @@ protected:
 
     // Destroys every SDL texture made here (before the SDL renderer goes).
     void releaseTextures();
+    // The surface SDL's software renderer draws into, for pictures drawn
+    // there directly; null when there is none (other renderers).
+    virtual SDL_Surface* directSurface() { return nullptr; }
+    // Turns direct drawing of scaled pictures on when directSurface is one
+    // this backend can write.
+    void noteDirectTarget();
+    // Draws a placed picture straight into the direct surface: SDL's own
+    // stretch into a scratch surface and its blit, or the resampler for
+    // flipped, turned and oversized pictures. Allocates nothing once the
+    // texture has been drawn before.
+    void drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip);
 
     SDL_Renderer* renderer_ = nullptr;
     bool owned_ = false;
@@ -61,8 +71,13 @@ private:
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         bool linear = true;
+        SDL_Surface* source = nullptr;  // the texture's own pixels as a surface, for stretching
     };
-    std::unordered_map<const Texture2D*, BackendTexture> textures_;
+    static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
+    // Drawing a texture for the first time allocates nothing here.
+    PointerMap<Texture2D, BackendTexture> textures_;
+    ScaledBlitter blitter_;
+    SDL_Surface* scratch_ = nullptr;  // stretched pictures, before they are blended in
 };
 
 class WindowRenderer : public SDLRenderer {
@@ -75,6 +90,8 @@ public:
 
 protected:
     void presentFrame() override;
+    SDL_Surface* directSurface() override;
+    SDL_Window* window_ = nullptr;
 };
 
 class OffscreenRenderer : public SDLRenderer {
@@ -93,6 +110,7 @@ public:
 
 protected:
     void presentFrame() override;
+    SDL_Surface* directSurface() override { return surface_; }
     SDL_Surface* surface_ = nullptr;
 };
 

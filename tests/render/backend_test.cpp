@@ -1,10 +1,10 @@
 // How frames reach the backends: opaque pictures drawn without blending, no
-// clear under a first picture that hides the whole target, resampled copies
-// of scaled, flipped and turned pictures on the software backend, and the
+// clear under a first picture that hides the whole target, scaled, flipped
+// and turned pictures drawn straight into the software target, and the
 // backend's own textures kept per engine texture.
 #include "render_fixture.h"
 
-#include "engine/render/scaled_copies.h"
+#include "engine/render/scaled_blit.h"
 
 using namespace eng;
 using namespace render_test;
@@ -160,21 +160,17 @@ TEST_F(BlendAndClearTest, TheTargetIsClearedUnlessTheFirstPictureHidesAllOfIt) {
     EXPECT_TRUE(capture.getLastFrameStats().cleared);
 }
 
-// ---- resampled copies ----
+// ---- scaled pictures drawn straight into the software target ----
 
-TEST(ScaledCopiesTest, ResamplingAveragesDownBlendsUpAndOrientsTheCopy) {
+TEST(ScaledBlitterTest, ShrinkingAveragesGrowingBlendsAndThePictureIsTurnedIntoPlace) {
     // Four columns: red, red, blue, blue; two rows alike.
     auto stripes = texture(4, 2, [](int x, int) { return x < 2 ? kRed : kBlue; });
-    auto at = [](const std::vector<uint8_t>& px, int w, int x, int y) {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-        return Color4B(p[2], p[1], p[0], p[3]);
-    };
-    using P = ScaledCopies::Placement;
+    using P = BlitPlacement;
     struct Case {
         const char* name;
         P placement;
         bool linear;
-        int x, y;  // a pixel of the copy
+        int x, y;  // a pixel of the drawn picture
         Color4B want;
     };
     const Case cases[] = {
@@ -189,36 +185,57 @@ TEST(ScaledCopiesTest, ResamplingAveragesDownBlendsUpAndOrientsTheCopy) {
         {"double, nearest", P{0, 0, 4, 2, 8, 4}, false, 3, 0, kRed},
         // Mirrored: blue comes first.
         {"flipped across", P{0, 0, 4, 2, 4, 2, false, true, false}, true, 0, 0, kBlue},
-        // Turned: the texture's x runs down the copy (2 wide, 4 high).
+        // Turned: the texture's x runs down the picture (2 wide, 4 high).
         {"turned, top", P{0, 0, 4, 2, 2, 4, true, false, false}, true, 1, 0, kRed},
         {"turned, bottom", P{0, 0, 4, 2, 2, 4, true, false, false}, true, 0, 3, kBlue},
         {"turned and flipped, top", P{0, 0, 4, 2, 2, 4, true, false, true}, true, 0, 0, kBlue},
     };
+    ScaledBlitter blitter;
+    const PixelRect all{0, 0, 16, 16};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.linear)
             stripes->setAntiAliasTexParameters();
         else
             stripes->setAliasTexParameters();
-        std::vector<uint8_t> px = ScaledCopies::resample(*stripes, c.placement);
-        ASSERT_EQ(px.size(), static_cast<size_t>(c.placement.dstW) * c.placement.dstH * 4);
-        Color4B got = at(px, c.placement.dstW, c.x, c.y);
+        std::vector<uint8_t> px(16 * 16 * 4, 0);
+        ScaledBlitter::Target t{px.data(), 16 * 4, 16, 16};
+        // Drawn at (3, 5) replacing what is there.
+        blitter.draw(*stripes, c.placement, 3, 5, all, Color4B::WHITE, ScaledBlitter::Mode::REPLACE, t);
+        const uint8_t* p = &px[((5 + c.y) * 16 + 3 + c.x) * 4];
+        Color4B got(p[2], p[1], p[0], p[3]);
         EXPECT_TRUE(near(got, c.want, 2)) << got;
         EXPECT_EQ(got.a, 255);
+        // Nothing outside the picture is touched.
+        EXPECT_EQ(px[((5 + c.placement.dstH) * 16 + 3) * 4 + 3], 0);
+        EXPECT_EQ(px[(5 * 16 + 2) * 4 + 3], 0);
     }
+    std::vector<uint8_t> px(16 * 16 * 4, 0);
+    ScaledBlitter::Target t{px.data(), 16 * 4, 16, 16};
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &px[(y * 16 + x) * 4];
+        return Color4B(p[2], p[1], p[0], p[3]);
+    };
     // Transparent texels do not darken their neighbours.
     auto edge = texture(2, 1, [](int x, int) { return x == 0 ? kGreen : Color4B(0, 0, 0, 0); });
-    std::vector<uint8_t> px = ScaledCopies::resample(*edge, P{0, 0, 2, 1, 1, 1});
-    EXPECT_EQ(at(px, 1, 0, 0), Color4B(0, 255, 0, 128));
+    blitter.draw(*edge, P{0, 0, 2, 1, 1, 1}, 0, 0, all, Color4B::WHITE, ScaledBlitter::Mode::REPLACE, t);
+    EXPECT_EQ(at(0, 0), Color4B(0, 255, 0, 128));
+    // Blending goes over what is there, tinted and faded by the colour; the
+    // clip rectangle cuts.
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = 200, px[i + 1] = 0, px[i + 2] = 0, px[i + 3] = 255;  // blue
+    auto white = texture(2, 2, [](int, int) { return Color4B::WHITE; });
+    blitter.draw(*white, P{0, 0, 2, 2, 4, 4}, 2, 2, PixelRect{0, 0, 4, 16}, Color4B(255, 0, 0, 128),
+                 ScaledBlitter::Mode::BLEND, t);
+    EXPECT_TRUE(near(at(3, 3), Color4B(128, 0, 100, 255))) << at(3, 3);
+    EXPECT_EQ(at(4, 3), Color4B(0, 0, 200, 255)) << "clipped";
+    blitter.draw(*white, P{0, 0, 2, 2, 4, 4}, 8, 8, all, Color4B(0, 100, 0, 255), ScaledBlitter::Mode::ADD,
+                 t);
+    EXPECT_TRUE(near(at(9, 9), Color4B(0, 100, 200, 255))) << at(9, 9);
 }
 
-class SoftwareCopiesTest : public RenderTest {
-protected:
-    const ScaledCopies& copies() const { return *renderer->getScaledCopies(); }
-};
-
-TEST_F(SoftwareCopiesTest, AScaledPictureIsResampledOnceAndThenDrawnAsAPlainCopy) {
-    ASSERT_TRUE(renderer->getScaledCopies());
+TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {
+    ASSERT_TRUE(renderer->getScaledBlits());
     // A red | blue picture shown at 3/4 size, the edge between two pixels.
     auto pic = texture(40, 40, [](int x, int) { return x < 21 ? kRed : kBlue; });
     auto s = Sprite::createWithTexture(pic);
@@ -226,61 +243,48 @@ TEST_F(SoftwareCopiesTest, AScaledPictureIsResampledOnceAndThenDrawnAsAPlainCopy
     s->setScale(0.75f);
     scene->addChild(s);
     draw();
-    EXPECT_EQ(copies().size(), 0u) << "first sight: drawn as it is";
-    std::vector<Color4B> first;
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer->readPixels(first, w, h));
-    draw();
-    ASSERT_EQ(copies().size(), 1u);
     const size_t textures = renderer->getBackendTextureCount();
-    std::vector<Color4B> second;
-    ASSERT_TRUE(renderer->readPixels(second, w, h));
-    for (int i = 0; i < 5; ++i) draw();
-    EXPECT_EQ(copies().size(), 1u);
-    EXPECT_EQ(renderer->getBackendTextureCount(), textures) << "steady frames make no new textures";
-    // The copy looks like the picture: flat colours away from the edge, a
-    // blend on it, the same box.
+    for (int i = 0; i < 3; ++i) draw();
+    EXPECT_EQ(renderer->getBackendTextureCount(), textures) << "steady frames make nothing new";
+    EXPECT_EQ(renderer->getLastFrameStats().quads, 1u);
+    // Flat colours away from the edge, a blend on it, the snapped box.
     EXPECT_TRUE(near(at(290, 300), kRed));
     EXPECT_TRUE(near(at(310, 300), kBlue));
-    const float y = 300;
     int blended = 0;
     for (float x = 296; x <= 304; x += 1) {
-        Color4B c = at(x, y);
+        Color4B c = at(x, 300);
         if (c.r > 40 && c.b > 40) ++blended;
     }
     EXPECT_GE(blended, 1) << "no hard nearest-neighbour step at the edge";
-    int differ = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (!near(first[i], second[i], 40)) ++differ;
-    EXPECT_LE(differ, 60) << "the copy draws what SDL's scaled path drew";
     EXPECT_TRUE(near(at(285.5f, 300), kRed));
     EXPECT_TRUE(near(at(284.5f, 300), kBlack));
+    EXPECT_TRUE(near(at(314.5f, 300), kBlue));
+    EXPECT_TRUE(near(at(315.5f, 300), kBlack));
     save("scaled");
-
-    // Unused copies go after a while.
-    s->removeFromParent();
-    for (uint32_t i = 0; i < ScaledCopies::kKeepFrames + 10; ++i) draw();
-    EXPECT_EQ(copies().size(), 0u);
 }
 
-TEST_F(SoftwareCopiesTest, FlippedAndTurnedPicturesLookTheSameFromTheirCopies) {
-    // Four colours in the quarters, so any wrong turn or mirror shows.
-    auto quarters = texture(32, 32, [](int x, int y) {
+TEST_F(RenderTest, FlippedAndTurnedPicturesShowTheirQuartersWhereTheyBelong) {
+    // Four colours in the quarters (red, green over blue, yellow), so any
+    // wrong turn or mirror shows.
+    const Color4B kYellow(255, 255, 0, 255);
+    auto quarters = texture(32, 32, [&](int x, int y) {
         if (y < 16) return x < 16 ? kRed : kGreen;
-        return x < 16 ? kBlue : Color4B(255, 255, 0, 255);
+        return x < 16 ? kBlue : kYellow;
     });
     struct Case {
         const char* name;
         float rotation, scale;
         bool flipX, flipY;
+        Color4B want[4];  // on screen: top-left, top-right, bottom-left, bottom-right
     };
     const Case cases[] = {
-        {"flipped across", 0, 1, true, false},
-        {"flipped down", 0, 1, false, true},
-        {"turned right", 90, 1, false, false},
-        {"turned left, smaller", 270, 0.75f, false, false},
-        {"upside down, larger", 180, 1.5f, false, false},
-        {"turned and flipped", 90, 0.8f, true, false},
+        {"as it is, smaller", 0, 0.75f, false, false, {kRed, kGreen, kBlue, kYellow}},
+        {"flipped across", 0, 1, true, false, {kGreen, kRed, kYellow, kBlue}},
+        {"flipped down", 0, 1, false, true, {kBlue, kYellow, kRed, kGreen}},
+        {"turned right", 90, 1, false, false, {kBlue, kRed, kYellow, kGreen}},
+        {"turned left, smaller", 270, 0.75f, false, false, {kGreen, kYellow, kRed, kBlue}},
+        {"upside down, larger", 180, 1.5f, false, false, {kYellow, kBlue, kGreen, kRed}},
+        {"flipped, then turned right", 90, 0.8f, true, false, {kYellow, kGreen, kBlue, kRed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,35 +296,20 @@ TEST_F(SoftwareCopiesTest, FlippedAndTurnedPicturesLookTheSameFromTheirCopies) {
         s->setFlippedX(c.flipX);
         s->setFlippedY(c.flipY);
         scene->addChild(s);
-        // What each quarter's centre shows, drawn by SDL and from the copy.
         const float d = 8 * c.scale;
         const Vec2 probes[] = {{200.3f - d, 400.6f + d},
                                {200.3f + d, 400.6f + d},
                                {200.3f - d, 400.6f - d},
                                {200.3f + d, 400.6f - d}};
+        // Drawn directly, and through SDL's own path: the same.
         draw();
-        std::vector<Color4B> sdl;
-        for (const Vec2& p : probes) sdl.push_back(at(p.x, p.y));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(at(probes[i].x, probes[i].y), c.want[i], 8)) << i;
+        renderer->setScaledBlits(false);
         draw();
-        draw();
-        EXPECT_GE(copies().size(), 1u);
-        for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(near(at(probes[i].x, probes[i].y), sdl[i], 8)) << i;
-        // Quarters stay distinct (the probes did not all land on one colour).
-        EXPECT_FALSE(near(sdl[0], sdl[3], 8));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(near(at(probes[i].x, probes[i].y), c.want[i], 8)) << "SDL " << i;
+        renderer->setScaledBlits(true);
     }
-}
-
-TEST_F(SoftwareCopiesTest, PicturesWhoseSizeChangesEveryFrameAreNotCopied) {
-    auto pic = texture(40, 40, [](int, int) { return kRed; });
-    auto s = Sprite::createWithTexture(pic);
-    s->setPosition(300, 300);
-    scene->addChild(s);
-    for (int i = 0; i < 20; ++i) {
-        s->setScale(0.5f + i * 0.05f);
-        draw();
-    }
-    EXPECT_EQ(copies().size(), 0u);
-    EXPECT_TRUE(near(at(300, 300), kRed));
 }
 
 // ---- backend textures ----
