@@ -14,24 +14,23 @@ namespace eng {
 
 using action_program::Op;
 
-ActionManager::ActionManager() {
-    for (size_t n = 1; n <= action_program::Builder::kMaxOps; n *= 2)
-        opPools_.push_back(std::make_unique<BlockPool>(n * sizeof(Op)));
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() {
+    for (Element* e : order_) destroy(e);
 }
 
-ActionManager::~ActionManager() = default;
-
-Op* ActionManager::allocateOps(size_t count) {
-    size_t cls = 0;
-    while ((size_t(1) << cls) < count) ++cls;
-    return static_cast<Op*>(opPools_[cls]->allocate());
+void ActionManager::destroy(Element* e) {
+    for (Entry& x : e->actions) releaseOps(x.ops);
+    e->~Element();
+    arena_.release(e, sizeof(Element));
 }
 
+Op* ActionManager::allocateOps(size_t count) { return static_cast<Op*>(arena_.allocate(count * sizeof(Op))); }
+
+// The root op's subtree is the whole form.
 void ActionManager::releaseOps(Op* ops) {
-    if (!ops) return;
-    size_t cls = 0;
-    while ((size_t(1) << cls) < ops->size) ++cls;
-    opPools_[cls]->release(ops);
+    if (ops) arena_.release(ops, ops->size * sizeof(Op));
 }
 
 Op* ActionManager::compile(Action* action, Node* target) {
@@ -47,7 +46,7 @@ Op* ActionManager::compile(Action* action, Node* target) {
         Node* target() const { return node; }
         bool running() const { return true; }
     } ctx{target};
-    action_program::Runner<Starting>(ops, ctx).start(ops);
+    action_program::Runner<Starting>(ctx).start(ops);
     // The object gets its target (and a fresh clock), nothing else: its
     // parts never run.
     if (auto* interval = dynamic_cast<ActionInterval*>(action))
@@ -62,15 +61,24 @@ Op* ActionManager::compile(Action* action, Node* target) {
 bool ActionManager::stepCompact(Element& e, size_t index, float dt) {
     // Running while neither this entry was removed nor its node destroyed
     // (a node setter may run game code that does either).
+    // Only when something was removed since the step began is the entry
+    // itself looked at.
     struct Stepping {
         Element* e;
         size_t index;
         Node* node;
+        const uint64_t* removals;
+        uint64_t seen;
         Node* target() const { return node; }
-        bool running() const { return !e->detached && !e->actions[index].removed; }
-    } ctx{&e, index, e.target};
+        [[gnu::always_inline]] bool running() {
+            if (*removals == seen) return true;
+            if (e->detached || e->actions[index].removed) return false;
+            seen = *removals;
+            return true;
+        }
+    } ctx{&e, index, e.target, &removals_, removals_};
     Op* ops = e.actions[index].ops;
-    action_program::Runner<Stepping> run(ops, ctx);
+    action_program::Runner<Stepping> run(ctx);
     return run.step(ops, dt) && run.isDone(ops);
 }
 
@@ -97,11 +105,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Element* e = find(target);
     if (!e) {
-        auto el = std::make_unique<Element>();
-        el->target = target;
-        el->paused = paused;
-        e = el.get();
-        order_.push_back(std::move(el));
+        e = new (arena_.allocate(sizeof(Element))) Element(&arena_);
+        e->target = target;
+        e->paused = paused;
+        order_.push_back(e);
         elements_.emplace(target, e);
     }
     Entry entry;
@@ -119,6 +126,7 @@ void ActionManager::markRemoved(Element& e, size_t index, bool stopIt) {
     Entry& x = e.actions[index];
     if (x.removed) return;
     x.removed = true;
+    ++removals_;
     --e.live;
     if (!e.dirty) {
         e.dirty = true;
@@ -142,7 +150,7 @@ void ActionManager::markRemoved(Element& e, size_t index, bool stopIt) {
 
 void ActionManager::removeAllActions() {
     for (size_t ei = 0; ei < order_.size(); ++ei) {
-        Element* e = order_[ei].get();
+        Element* e = order_[ei];
         for (size_t i = 0; i < e->actions.size(); ++i) markRemoved(*e, i, true);
     }
 }
@@ -160,6 +168,7 @@ void ActionManager::forgetTarget(const Node* target) {
     // A new node may be built at the same address before the lists are
     // compacted; it must get an element of its own.
     e->detached = true;
+    ++removals_;
     elements_.erase(target);
     if (!e->dirty) {
         e->dirty = true;
@@ -240,19 +249,22 @@ void ActionManager::update(float dt) {
     for (size_t ei = 0; ei < count; ++ei) {
         // The loop is bound by memory latency (thousands of small objects):
         // fetch ahead in stages, each reading what the one before fetched:
-        // the element, its list, then what its first action touches.
-        if (ei + 12 < count) __builtin_prefetch(order_[ei + 12].get());
-        if (ei + 8 < count) __builtin_prefetch(order_[ei + 8]->actions.data());
+        // the element and its list, then the node and the first action.
+        if (ei + 8 < count) {
+            const Element* ahead = order_[ei + 8];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead->actions.data());
+        }
         if (ei + 4 < count) {
-            const Element* ahead = order_[ei + 4].get();
+            const Element* ahead = order_[ei + 4];
             if (!ahead->detached && !ahead->actions.empty()) {
                 const Entry& first = ahead->actions.front();
                 __builtin_prefetch(first.ops ? static_cast<const void*>(first.ops) : first.action.get());
+                __builtin_prefetch(ahead->target, 1);
                 __builtin_prefetch(&ahead->target->getPosition(), 1);
-                __builtin_prefetch(&ahead->target->getModelViewTransform(), 1);
             }
         }
-        Element* e = order_[ei].get();
+        Element* e = order_[ei];
         if (e->paused || e->live == 0) continue;
         // An action object may remove or destroy its own target (remove-self):
         // it is held while objects step. Compact forms run no game code of
@@ -302,10 +314,12 @@ void ActionManager::compact() {
     dirty_.clear();
     if (!emptied) return;
     // Elements without actions go; their targets are already out of the map.
-    order_.erase(
-        std::remove_if(order_.begin(), order_.end(),
-                       [](const std::unique_ptr<Element>& e) { return e->actions.empty() && e->detached; }),
-        order_.end());
+    for (Element*& e : order_)
+        if (e->actions.empty() && e->detached) {
+            destroy(e);
+            e = nullptr;
+        }
+    order_.erase(std::remove(order_.begin(), order_.end(), nullptr), order_.end());
 }
 
 }  // namespace eng

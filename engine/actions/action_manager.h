@@ -61,12 +61,15 @@ private:
         uint64_t firstTick = 0;             // the update in which it takes its first step
         bool removed = false;
     };
+    // A target's actions. Elements, their lists and compact forms come from
+    // the manager's arena, so a target's bookkeeping lies together.
     struct Element {
+        explicit Element(SmallArena* arena) : actions(ArenaAllocator<Entry>(arena)) {}
         Node* target = nullptr;
         bool paused = false;
         bool detached = false;  // no longer in the map (its node was destroyed)
         bool dirty = false;     // has removed entries waiting for compaction
-        std::vector<Entry> actions;
+        std::vector<Entry, ArenaAllocator<Entry>> actions;
         size_t live = 0;
     };
     Element* find(const Node* target) const;
@@ -79,15 +82,16 @@ private:
     bool stepCompact(Element& e, size_t index, float dt);
     action_program::Op* allocateOps(size_t count);
     void releaseOps(action_program::Op* ops);
+    void destroy(Element* e);
 
+    SmallArena arena_;  // first: it outlives everything below
     std::unordered_map<const Node*, Element*> elements_;
-    std::vector<std::unique_ptr<Element>> order_;  // in the order targets first ran an action
+    std::vector<Element*> order_;  // in the order targets first ran an action
     std::vector<Element*> dirty_;
     uint64_t tick_ = 0;
+    uint64_t removals_ = 0;  // entries removed and targets forgotten, ever
     bool updating_ = false;
     bool compact_ = true;
-    // Compact forms by size class: 1, 2, 4, ... kMaxOps ops.
-    std::vector<std::unique_ptr<BlockPool>> opPools_;
 };
 
 }  // namespace eng

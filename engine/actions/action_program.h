@@ -44,7 +44,8 @@ inline uint8_t addClamped(uint8_t base, int delta, float t) {
 }
 // A move's new position, keeping whatever else moved the node since the
 // last step (start follows those moves).
-inline Vec2 movedTo(Vec2& start, const Vec2& previous, const Vec2& current, const Vec2& delta, float t) {
+[[gnu::always_inline]] inline Vec2 movedTo(Vec2& start, const Vec2& previous, const Vec2& current,
+                                           const Vec2& delta, float t) {
     start += current - previous;
     return start + delta * t;
 }
@@ -148,6 +149,9 @@ struct Op {
         struct {
             uint32_t times;
         } repeat;
+        struct {
+            uint16_t cursor;  // ops from the sequence's own to its current step
+        } sequence;
     } u;
 };
 static_assert(sizeof(Op) == 48, "ops stay small");

@@ -16,12 +16,102 @@ class Runner {
 public:
     static constexpr float EPS = Action::TIME_EPSILON;
 
-    Runner(Op* ops, Ctx& ctx) : ops_(ops), ctx_(ctx) {}
+    explicit Runner(Ctx& ctx) : ctx_(ctx) {}
 
     // The action starts on the node (ActionX::startWithTarget).
     void start(Op* op) {
-        Node* n = ctx_.target();
         op->elapsed = 0;
+        if (op->kind < Kind::EASE) return startLeaf(op);
+        switch (op->kind) {
+            case Kind::EASE:
+            case Kind::REPEAT_FOREVER:
+                start(op + 1);
+                break;
+            case Kind::SEQUENCE:
+                op->state = -1;
+                op->flag = false;
+                op->u.sequence.cursor = 1;
+                break;
+            case Kind::SPAWN:
+                op->state = 0;
+                for (Op* c = op + 1; c < op + op->size; c += c->size) start(c);
+                break;
+            case Kind::REPEAT:
+                op->state = 0;
+                start(op + 1);
+                op->flag = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // The action stops (ActionX::stop): composites stop the parts still running.
+    void stop(Op* op) {
+        if (op->kind < Kind::EASE) return;  // leaves keep nothing running
+        switch (op->kind) {
+            case Kind::EASE:
+            case Kind::REPEAT_FOREVER:
+                stop(op + 1);
+                break;
+            case Kind::SEQUENCE:
+                if (op->state >= 0 && !op->flag && op->state < op->count) stop(op + op->u.sequence.cursor);
+                op->state = -1;
+                op->u.sequence.cursor = 1;
+                break;
+            case Kind::SPAWN: {
+                int i = 0;
+                for (Op* c = op + 1; c < op + op->size; c += c->size, ++i)
+                    if (!(op->state & (1 << i))) stop(c);
+                op->state = (1 << op->count) - 1;
+                break;
+            }
+            case Kind::REPEAT:
+                if (op->flag) stop(op + 1);
+                op->flag = false;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Progress t in [0, 1] (ActionX::update). False once the run was stopped
+    // from inside.
+    bool update(Op* op, float t) {
+        // Easings reshape the progress of what they hold.
+        while (op->kind == Kind::EASE) {
+            t = t >= 1.0f ? 1.0f : applyCurve(op->curve, op->u.ease.param, t);
+            ++op;
+        }
+        if (op->kind < Kind::EASE) return updateLeaf(op, t);
+        switch (op->kind) {
+            case Kind::SEQUENCE:
+                return updateSequence(op, t);
+            case Kind::SPAWN:
+                return updateSpawn(op, t);
+            case Kind::REPEAT:
+                return updateRepeat(op, t);
+            default:
+                return true;  // repeat-forever only moves on when stepped
+        }
+    }
+
+    // One frame of dt seconds for a stepped action (the top of a run, the
+    // inside of a repeat-forever): ActionX::step.
+    [[gnu::always_inline]] bool step(Op* op, float dt) {
+        if (op->kind == Kind::REPEAT_FOREVER) return stepForever(op, dt);
+        return stepOnce(op, dt);
+    }
+
+    bool isDone(const Op* op) const {
+        if (op->kind == Kind::REPEAT_FOREVER) return false;
+        if (op->instant) return op->flag;
+        return op->elapsed + EPS >= op->duration;
+    }
+
+private:
+    [[gnu::always_inline]] void startLeaf(Op* op) {
+        Node* n = ctx_.target();
         switch (op->kind) {
             case Kind::MOVE_BY:
             case Kind::MOVE_TO:
@@ -56,174 +146,129 @@ public:
                 op->u.tint.from[2] = c.b;
                 break;
             }
-            case Kind::EASE:
-            case Kind::REPEAT_FOREVER:
-                start(op + 1);
-                break;
-            case Kind::SEQUENCE:
-                op->state = -1;
-                op->flag = false;
-                break;
-            case Kind::SPAWN:
-                op->state = 0;
-                for (Op* c = op + 1; c < op + op->size; c += c->size) start(c);
-                break;
-            case Kind::REPEAT:
-                op->state = 0;
-                start(op + 1);
-                op->flag = true;
-                break;
             default:
                 break;
         }
         if (op->instant) op->flag = false;
     }
 
-    // The action stops (ActionX::stop): composites stop the parts still running.
-    void stop(Op* op) {
-        switch (op->kind) {
-            case Kind::EASE:
-            case Kind::REPEAT_FOREVER:
-                stop(op + 1);
-                break;
-            case Kind::SEQUENCE:
-                if (op->state >= 0 && !op->flag && op->state < op->count) stop(child(op, op->state));
-                op->state = -1;
-                break;
-            case Kind::SPAWN: {
-                int i = 0;
-                for (Op* c = op + 1; c < op + op->size; c += c->size, ++i)
-                    if (!(op->state & (1 << i))) stop(c);
-                op->state = (1 << op->count) - 1;
-                break;
-            }
-            case Kind::REPEAT:
-                if (op->flag) stop(op + 1);
-                op->flag = false;
-                break;
-            default:
-                break;
-        }
-    }
-
-    // Progress t in [0, 1] (ActionX::update). False once the run was stopped
-    // from inside.
-    bool update(Op* op, float t) {
+    [[gnu::always_inline]] bool updateLeaf(Op* op, float t) {
         Node* n = ctx_.target();
         switch (op->kind) {
             case Kind::MOVE_BY:
             case Kind::MOVE_TO: {
                 auto& m = op->u.move;
                 Vec2 start = vec(m.start);
-                Vec2 np = movedTo(start, vec(m.previous), n->getPosition(), vec(m.delta), t);
+                const Vec2 np = movedTo(start, vec(m.previous), n->getPosition(), vec(m.delta), t);
                 put(m.start, start);
-                n->setPosition(np);
                 put(m.previous, np);
-                return ctx_.running();
+                n->setPosition(np);
+                break;
             }
             case Kind::ROTATE_BY:
                 n->setRotation(op->u.rotate.start + op->u.rotate.delta * t);
-                return ctx_.running();
+                break;
             case Kind::ROTATE_TO:
                 n->setRotation(op->u.rotate.start + op->u.rotate.diff * t);
-                return ctx_.running();
+                break;
             case Kind::SCALE_TO:
             case Kind::SCALE_BY: {
                 auto& s = op->u.scale;
                 n->setScaleX(s.startX + s.deltaX * t);
                 if (!ctx_.running()) return false;
                 n->setScaleY(s.startY + s.deltaY * t);
-                return ctx_.running();
+                break;
             }
             case Kind::FADE:
                 n->setOpacity(lerpByte(op->u.fade.from, op->u.fade.to, t));
-                return ctx_.running();
+                break;
             case Kind::TINT_TO: {
                 auto& c = op->u.tint;
                 n->setColor(Color3B(lerpByte(c.from[0], c.to[0], t), lerpByte(c.from[1], c.to[1], t),
                                     lerpByte(c.from[2], c.to[2], t)));
-                return ctx_.running();
+                break;
             }
             case Kind::TINT_BY: {
                 auto& c = op->u.tint;
                 n->setColor(Color3B(addClamped(c.from[0], c.delta[0], t),
                                     addClamped(c.from[1], c.delta[1], t),
                                     addClamped(c.from[2], c.delta[2], t)));
-                return ctx_.running();
+                break;
             }
             case Kind::SHOW:
                 n->setVisible(true);
-                return ctx_.running();
+                break;
             case Kind::HIDE:
                 n->setVisible(false);
-                return ctx_.running();
+                break;
             case Kind::PLACE:
                 n->setPosition(vec(op->u.instant.point));
-                return ctx_.running();
+                break;
             case Kind::FLIP_X:
                 n->setFlippedX(op->u.instant.flip);
-                return ctx_.running();
+                break;
             case Kind::FLIP_Y:
                 n->setFlippedY(op->u.instant.flip);
-                return ctx_.running();
-            case Kind::EASE:
-                return update(op + 1, t >= 1.0f ? 1.0f : applyCurve(op->curve, op->u.ease.param, t));
-            case Kind::SEQUENCE:
-                return updateSequence(op, t);
-            case Kind::SPAWN:
-                return updateSpawn(op, t);
-            case Kind::REPEAT:
-                return updateRepeat(op, t);
+                break;
             default:
-                return true;  // delays; repeat-forever only moves on when stepped
+                return true;  // a delay
         }
+        return ctx_.running();
     }
 
-    // One frame of dt seconds for a stepped action (the top of a run, the
-    // inside of a repeat-forever): ActionX::step.
-    bool step(Op* op, float dt) {
-        if (op->kind == Kind::REPEAT_FOREVER) return stepForever(op, dt);
+    // ActionInterval::step (or ActionInstant::step) of an action that is
+    // not a repeat-forever; leaves and sequences of leaves are handled in
+    // line, as they make up most running actions.
+    [[gnu::always_inline]] bool stepOnce(Op* op, float dt) {
         if (op->instant) {
             op->flag = true;
             return update(op, 1.0f);
         }
         op->elapsed += dt;
-        return update(op, intervalProgress(op->elapsed, op->duration, EPS));
+        const float t = intervalProgress(op->elapsed, op->duration, EPS);
+        if (op->kind < Kind::EASE) return updateLeaf(op, t);
+        if (op->kind == Kind::SEQUENCE) return updateSequence(op, t);
+        return update(op, t);
     }
 
-    bool isDone(const Op* op) const {
-        if (op->kind == Kind::REPEAT_FOREVER) return false;
-        if (op->instant) return op->flag;
-        return op->elapsed + EPS >= op->duration;
+    [[gnu::always_inline]] bool updateChild(Op* op, float t) {
+        return op->kind < Kind::EASE ? updateLeaf(op, t) : update(op, t);
     }
 
-private:
-    static Op* child(Op* op, int index) {
-        Op* c = op + 1;
-        for (int i = 0; i < index; ++i) c += c->size;
-        return c;
+    // A repeat-forever of a repeat-forever, stepped the general way.
+    [[gnu::noinline]] bool stepNested(Op* op, float dt) {
+        Op* inner = op + 1;
+        if (!stepForever(inner, dt)) return false;
+        return true;  // the inner one is never done
     }
 
-    bool updateSequence(Op* op, float t) {
+    [[gnu::always_inline]] bool updateSequence(Op* op, float t) {
         float time = t * op->duration;
         bool atEnd = t >= 1.0f;
+        // The current step (or the first) and where it lies.
         int i = op->state < 0 ? 0 : op->state;
-        for (Op* a = child(op, i); i < op->count; ++i, a += a->size) {
+        for (Op* a = op + op->u.sequence.cursor; i < op->count; ++i, a += a->size) {
             float begin = a->start, d = a->duration;
             if (i > op->state) {
                 if (!atEnd && time + EPS < begin) break;
-                start(a);
+                if (a->kind < Kind::EASE) {
+                    a->elapsed = 0;
+                    startLeaf(a);
+                } else {
+                    start(a);
+                }
                 op->state = i;
+                op->u.sequence.cursor = static_cast<uint16_t>(a - op);
                 op->flag = false;
             }
             if (op->flag) continue;
             if (atEnd || time + EPS >= begin + d) {
-                if (!update(a, 1.0f)) return false;
+                if (!updateChild(a, 1.0f)) return false;
                 stop(a);
                 op->flag = true;
                 continue;
             }
-            return update(a, d > 0 ? (time - begin) / d : 1.0f);
+            return updateChild(a, d > 0 ? (time - begin) / d : 1.0f);
         }
         return true;
     }
@@ -268,21 +313,21 @@ private:
         return true;
     }
 
-    bool stepForever(Op* op, float dt) {
+    [[gnu::always_inline]] bool stepForever(Op* op, float dt) {
         Op* inner = op + 1;
-        if (!step(inner, dt)) return false;
+        if (inner->kind == Kind::REPEAT_FOREVER) return stepNested(op, dt);
+        if (!stepOnce(inner, dt)) return false;
         if (isDone(inner)) {
             float d = inner->duration;
             float over = inner->elapsed - d;
             if (d > 0 && over > d) over = std::fmod(over, d);
             stop(inner);
             start(inner);
-            if (over > EPS) return step(inner, over);
+            if (over > EPS) return stepOnce(inner, over);
         }
         return true;
     }
 
-    Op* ops_;
     Ctx& ctx_;
 };
 

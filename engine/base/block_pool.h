@@ -1,10 +1,11 @@
-// Fixed-size blocks carved from 64 KiB chunks, with a free list. Blocks stay
-// where they are until released, and blocks handed out one after another lie
-// next to each other, so small objects made together (an action and its
-// parts) stay together in memory and apart from the nodes they animate.
-// Chunks are kept for reuse, never returned. Not thread-safe by itself.
-// Under AddressSanitizer every block is a heap allocation of its own, so
-// use after release is still caught.
+// Small blocks carved from 64 KiB chunks, with free lists: BlockPool for one
+// size, SmallArena for many sizes sharing its chunks. Blocks stay where they
+// are until released, and blocks handed out one after another lie next to
+// each other, so small objects made together (an action and its parts, a
+// node's action bookkeeping) stay together in memory and apart from the
+// nodes they animate. Chunks are kept for reuse, never returned. Not
+// thread-safe by themselves. Under AddressSanitizer every block is a heap
+// allocation of its own, so use after release is still caught.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,48 @@ private:
     char* cursor_ = nullptr;  // the unused rest of the newest chunk
     char* end_ = nullptr;
     std::vector<char*> chunks_;
+};
+
+class SmallArena {
+public:
+    static constexpr size_t kStep = 16, kMaxBlock = 4096;  // larger blocks come from the heap
+    SmallArena() = default;
+    ~SmallArena();
+    SmallArena(const SmallArena&) = delete;
+    SmallArena& operator=(const SmallArena&) = delete;
+
+    void* allocate(size_t size);
+    // The same size as allocated.
+    void release(void* block, size_t size);
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    FreeBlock* free_[kMaxBlock / kStep] = {};
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+    std::vector<char*> chunks_;
+};
+
+// A standard allocator on a SmallArena (containers inside arena objects).
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    SmallArena* arena;
+    explicit ArenaAllocator(SmallArena* a) : arena(a) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { arena->release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& o) const {
+        return arena == o.arena;
+    }
+    template <class U>
+    bool operator!=(const ArenaAllocator<U>& o) const {
+        return arena != o.arena;
+    }
 };
 
 }  // namespace eng
