@@ -5,53 +5,45 @@
 #include <mutex>
 #include <new>
 
-#include "engine/base/block_pool.h"
+#include "engine/base/small_arena.h"
 #include "engine/core/node.h"
 
 namespace eng {
 
 namespace {
-// Size classes of 16 bytes up to 256; larger actions come from the heap.
-constexpr std::size_t kPoolStep = 16, kPoolMax = 256;
-
-struct ActionPools {
-    std::mutex lock;  // actions may be made on a loading thread
-    BlockPool* pools[kPoolMax / kPoolStep];
-    ActionPools() {
-        for (std::size_t i = 0; i < kPoolMax / kPoolStep; ++i) pools[i] = new BlockPool((i + 1) * kPoolStep);
-    }
+// Actions may be made on a loading thread: the arena is locked.
+struct ActionArena {
+    std::mutex lock;
+    SmallArena arena;
 };
 
 // Never destroyed: actions may be released while the program exits.
-ActionPools& actionPools() {
-    static auto* p = new ActionPools();
-    return *p;
+ActionArena& actionArena() {
+    static auto* a = new ActionArena();
+    return *a;
 }
 }  // namespace
 
 void* Action::operator new(std::size_t size) {
-    if (size == 0 || size > kPoolMax) return ::operator new(size);
-    ActionPools& p = actionPools();
-    std::lock_guard<std::mutex> hold(p.lock);
-    return p.pools[(size - 1) / kPoolStep]->allocate();
+    ActionArena& a = actionArena();
+    std::lock_guard<std::mutex> hold(a.lock);
+    return a.arena.allocate(size);
 }
 
 void Action::operator delete(void* ptr, std::size_t size) {
     if (!ptr) return;
-    if (size == 0 || size > kPoolMax) {
-        ::operator delete(ptr);
-        return;
-    }
-    ActionPools& p = actionPools();
-    std::lock_guard<std::mutex> hold(p.lock);
-    p.pools[(size - 1) / kPoolStep]->release(ptr);
+    ActionArena& a = actionArena();
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.arena.release(ptr, size);
 }
 
 void Action::startWithTarget(Node* target) {
     originalTarget_ = target_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -81,6 +73,8 @@ void ActionInterval::step(float dt) {
     update(std::clamp(t, 0.0f, 1.0f));
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + TIME_EPSILON >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + TIME_EPSILON >= duration_;
+}
 
 }  // namespace eng

@@ -18,7 +18,7 @@
 
 #include "engine/actions/action.h"
 #include "engine/actions/action_program.h"
-#include "engine/base/block_pool.h"
+#include "engine/base/small_arena.h"
 
 namespace eng {
 

@@ -156,6 +156,10 @@ protected:
     // of width lineWidth starts (in a box W wide), after the alignments.
     float alignedTop(float H, float textH) const;
     float alignedLineX(float W, float lineWidth) const;
+    // Calls fn(index, x, top, codePoints, offsets) for each laid-out line:
+    // where it starts after the alignments, and its code points.
+    template <class Fn>
+    void forEachLine(float lineHeight, float textH, Fn fn) const;
 
     LabelType type_ = LabelType::STRING_TEXTURE;
     std::string text_;

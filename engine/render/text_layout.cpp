@@ -167,6 +167,19 @@ void Label::relayout() {
     detail::markDrawDirty();
 }
 
+template <class Fn>
+void Label::forEachLine(float lineHeight, float textH, Fn fn) const {
+    const float top = alignedTop(contentSize_.height, textH);
+    std::vector<uint32_t> cps;
+    std::vector<size_t> offs;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        cps.clear();
+        offs.clear();
+        text::decodeUTF8(lines_[i], cps, offs);
+        fn(i, alignedLineX(contentSize_.width, lineWidths_[i]), top - i * lineHeight, cps, offs);
+    }
+}
+
 void Label::layoutTTF() {
     int px = std::max(1, static_cast<int>(std::lround(ttf_.fontSize)));
     if (type_ == LabelType::STRING_TEXTURE) resolvedFont_ = defaultFontPath();
@@ -186,14 +199,7 @@ void Label::layoutTTF() {
     texLocal_ =
         Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
 
-    float top = alignedTop(H, textH);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        float lw = lineWidths_[i];
-        float x = alignedLineX(W, lw);
-        float lineTop = top - i * lh;
-        std::vector<uint32_t> cps;
-        std::vector<size_t> offs;
-        text::decodeUTF8(lines_[i], cps, offs);
+    forEachLine(lh, textH, [&](size_t i, float x, float lineTop, const auto& cps, const auto& offs) {
         float prev = 0;
         for (size_t k = 0; k < cps.size(); ++k) {
             float next = measure(lines_[i].substr(0, offs[k + 1]));
@@ -208,9 +214,7 @@ void Label::layoutTTF() {
             letters_.push_back(L);
             prev = next;
         }
-        // Lines are pixel-aligned so text stays crisp.
-        (void)x;
-    }
+    });
     if (!lines_.empty()) {
         Quad q;
         q.rect = texLocal_;
@@ -239,15 +243,7 @@ void Label::layoutBMFont() {
     };
     float lh = lineHeight_ > 0 ? lineHeight_ : f.getLineHeight() * scale;
     float textH = measureLines(advanceOf, lh);
-    float W = getContentSize().width, H = getContentSize().height;
-    float top = alignedTop(H, textH);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        float lw = lineWidths_[i];
-        float pen = alignedLineX(W, lw);
-        float lineTop = top - i * lh;
-        std::vector<uint32_t> cps;
-        std::vector<size_t> offs;
-        text::decodeUTF8(lines_[i], cps, offs);
+    forEachLine(lh, textH, [&](size_t, float pen, float lineTop, const auto& cps, const auto&) {
         for (size_t k = 0; k < cps.size(); ++k) {
             const auto* g = f.glyph(cps[k]);
             Letter L;
@@ -279,7 +275,7 @@ void Label::layoutBMFont() {
             q.uv[3] = Vec2(r, t);
             quads_.push_back(q);
         }
-    }
+    });
 }
 
 }  // namespace eng

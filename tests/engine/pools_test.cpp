@@ -1,5 +1,6 @@
 // The allocation-free bookkeeping behind frames: the address map a backend
-// keeps its textures in, and the block pools actions come from.
+// keeps its textures in, and the arena actions and their bookkeeping come
+// from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/base/block_pool.h"
+#include "engine/base/small_arena.h"
 #include "engine/base/pointer_map.h"
 
 using namespace eng;
@@ -48,21 +49,30 @@ TEST(PointerMapTest, FindsWhatWasAddedAndNothingDroppedThroughGrowthAndRemovals)
     EXPECT_EQ(seen, truth.size());
 }
 
-TEST(BlockPoolTest, BlocksAreDistinctAlignedAndReused) {
-    BlockPool pool(40);
-    EXPECT_GE(pool.blockSize(), 40u);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 5000; ++i) blocks.push_back(pool.allocate());  // several chunks
-    std::vector<void*> sorted = blocks;
+TEST(SmallArenaTest, BlocksAreDistinctAlignedSideBySideAndReusedPerSize) {
+    SmallArena arena;
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        const size_t size = 16 + 16 * (i % 5);  // several sizes, several chunks
+        blocks.emplace_back(arena.allocate(size), size);
+    }
+    std::vector<void*> sorted;
+    for (auto& b : blocks) sorted.push_back(b.first);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    for (void* b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t), 0u);
-    if (!BlockPool::pooled()) return;
+    for (auto& b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b.first) % alignof(std::max_align_t), 0u);
+    void* big = arena.allocate(SmallArena::kMaxBlock + 1);  // from the heap
+    ASSERT_TRUE(big);
+    arena.release(big, SmallArena::kMaxBlock + 1);
+    if (!SmallArena::pooled()) return;
     for (size_t i = 1; i < 100; ++i) {
-        // Blocks made one after another lie side by side within a chunk.
-        uintptr_t gap = reinterpret_cast<uintptr_t>(blocks[i]) - reinterpret_cast<uintptr_t>(blocks[i - 1]);
-        if (gap != pool.blockSize()) ADD_FAILURE() << "block " << i << " is " << gap << " bytes on";
+        // Blocks made one after another lie side by side, whatever their sizes.
+        uintptr_t gap =
+            reinterpret_cast<uintptr_t>(blocks[i].first) - reinterpret_cast<uintptr_t>(blocks[i - 1].first);
+        if (gap != blocks[i - 1].second) ADD_FAILURE() << "block " << i << " is " << gap << " bytes on";
     }
-    pool.release(blocks[10]);
-    EXPECT_EQ(pool.allocate(), blocks[10]);
+    // A released block is handed out again for its size, not another.
+    arena.release(blocks[10].first, blocks[10].second);
+    EXPECT_NE(arena.allocate(blocks[10].second + 16), blocks[10].first);
+    EXPECT_EQ(arena.allocate(blocks[10].second), blocks[10].first);
 }

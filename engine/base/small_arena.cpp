@@ -1,4 +1,4 @@
-#include "engine/base/block_pool.h"
+#include "engine/base/small_arena.h"
 
 #include <algorithm>
 #include <new>
@@ -15,54 +15,14 @@ namespace eng {
 
 namespace {
 constexpr size_t kChunkBytes = size_t(64) << 10;
-constexpr size_t kAlign = alignof(std::max_align_t);
+static_assert(SmallArena::kStep % alignof(std::max_align_t) == 0, "blocks stay aligned");
 }  // namespace
 
-BlockPool::BlockPool(size_t blockSize)
-    : size_((std::max(blockSize, sizeof(FreeBlock)) + kAlign - 1) / kAlign * kAlign) {}
-
-bool BlockPool::pooled() {
+bool SmallArena::pooled() {
 #ifdef ENG_POOL_PASSTHROUGH
     return false;
 #else
     return true;
-#endif
-}
-
-BlockPool::~BlockPool() {
-    for (char* c : chunks_) ::operator delete(c);
-}
-
-void* BlockPool::allocate() {
-#ifdef ENG_POOL_PASSTHROUGH
-    return ::operator new(size_);
-#else
-    if (free_) {
-        FreeBlock* b = free_;
-        free_ = b->next;
-        return b;
-    }
-    if (cursor_ + size_ > end_) {
-        size_t bytes = std::max(kChunkBytes, size_);
-        char* c = static_cast<char*>(::operator new(bytes));
-        chunks_.push_back(c);
-        cursor_ = c;
-        end_ = c + bytes;
-    }
-    void* p = cursor_;
-    cursor_ += size_;
-    return p;
-#endif
-}
-
-void BlockPool::release(void* block) {
-    if (!block) return;
-#ifdef ENG_POOL_PASSTHROUGH
-    ::operator delete(block);
-#else
-    FreeBlock* b = static_cast<FreeBlock*>(block);
-    b->next = free_;
-    free_ = b;
 #endif
 }
 

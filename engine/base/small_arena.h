@@ -1,5 +1,5 @@
-// Small blocks carved from 64 KiB chunks, with free lists: BlockPool for one
-// size, SmallArena for many sizes sharing its chunks. Blocks stay where they
+// Small blocks of many sizes carved from shared 64 KiB chunks, with a free
+// list per size (multiples of 16 bytes). Blocks stay where they
 // are until released, and blocks handed out one after another lie next to
 // each other, so small objects made together (an action and its parts, a
 // node's action bookkeeping) stay together in memory and apart from the
@@ -13,30 +13,6 @@
 
 namespace eng {
 
-class BlockPool {
-public:
-    explicit BlockPool(size_t blockSize);
-    ~BlockPool();
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-
-    void* allocate();
-    void release(void* block);
-    size_t blockSize() const { return size_; }
-    // False under AddressSanitizer (every block is its own allocation).
-    static bool pooled();
-
-private:
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-    size_t size_;
-    FreeBlock* free_ = nullptr;
-    char* cursor_ = nullptr;  // the unused rest of the newest chunk
-    char* end_ = nullptr;
-    std::vector<char*> chunks_;
-};
-
 class SmallArena {
 public:
     static constexpr size_t kStep = 16, kMaxBlock = 4096;  // larger blocks come from the heap
@@ -44,6 +20,8 @@ public:
     ~SmallArena();
     SmallArena(const SmallArena&) = delete;
     SmallArena& operator=(const SmallArena&) = delete;
+    // False under AddressSanitizer (every block is its own allocation).
+    static bool pooled();
 
     void* allocate(size_t size);
     // The same size as allocated.
