@@ -1,5 +1,8 @@
-// The scenes the launch can start with. They live with the screens that
-// build them; until those exist, the playable board scene stands in.
+// The scenes the launch can start with: the tutorial until it has been
+// finished, then the main menu, which until its mode buttons exist is a
+// classic game that resumes the saved one. The settings popup replays the
+// tutorial through the same factory. The desktop program can ask for a
+// puzzle level instead of the first scene.
 #pragma once
 
 #include "engine/base/ref.h"
@@ -7,3 +10,9 @@
 
 eng::RefPtr<eng::Scene> createTutorialScene();
 eng::RefPtr<eng::Scene> createMainMenuScene();
+
+// The next first scene is this puzzle level (indices from 0) instead of
+// either scene, whether or not the level is unlocked (the desktop program's
+// --level). The request is used once: later calls of the factories (the
+// settings popup's tutorial) make their own scenes.
+void startInPuzzleLevel(int package, int level);
