@@ -1,6 +1,7 @@
-// Whole games played by the desktop program from a script: a classic game to
-// its game over, the first puzzle level to its level-complete popup, and a
-// tour of the menus from a new profile through the main menu's quit. The
+// Whole games played by the desktop program from a script: the tutorial from
+// a fresh profile, a classic game to its game over, the first puzzle level to
+// its level-complete popup, and a new player's tour from the tutorial through
+// the menus to the main menu's quit. The
 // script is written by playing the same game here first, with the same seed
 // and the same frames (the game is deterministic), noting every touch and
 // wait; the program then plays it headless, and its node tree and settings
@@ -25,6 +26,8 @@
 #include "gameplay/PopupPause.h"
 #include "engine/engine.h"
 #include "gameplay/EffectManager.h"
+#include "gameplay/LayerTutorial.h"
+#include "gameplay/SceneTutorial.h"
 #include "menus/SceneMainMenu.h"
 #include "menus/ScenePuzzleMenu.h"
 #include "online/PopupInvitation.h"
@@ -129,12 +132,22 @@ protected:
         input->keyReleased(eng::KeyCode::KEY_BACK);
         script << "key back\n";
     }
-    // A profile whose tutorial is done, so the game opens on the main menu.
+    // A profile whose tutorial is done and whose first start is over, so the
+    // game opens on the main menu, which starts no sign-in of its own.
     static void tutorialDone(const fs::path& dataDir) {
         std::ofstream(dataDir / "settings.json")
-            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\"}";
+            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\", \"key_firstsignin\": \""
+            << UserDefaultEnc::encrypteData("0") << "\"}";
     }
     eng::Scene* running() const { return eng::Director::getInstance()->getRunningScene(); }
+    // From the main menu into the classic game, its tray in place.
+    void playClassicFromTheMenu() {
+        auto* menu = dynamic_cast<SceneMainMenu*>(running());
+        ASSERT_NE(menu, nullptr);
+        tap(menu->getMenuLayer()->getClassicButton());
+        frames(100);
+        ASSERT_NE(game(), nullptr);
+    }
 
     // ---- the run: the program plays the script ----
     int runProgram(const std::string& name, const std::string& args) {
@@ -191,8 +204,11 @@ protected:
 
 TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
     const uint32_t seed = 2024;
+    tutorialDone(work / "rehearsal");
+    tutorialDone(work / "run");
     launch(seed);
-    frames(70);
+    frames(1);
+    playClassicFromTheMenu();
     int moves = 0, slot, col, row;
     while (moves < 300 && boardlayer::findMove(table(), slot, col, row)) {
         drop(table()->getBlocks()[size_t(slot)], col, row);
@@ -260,7 +276,62 @@ TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
     EXPECT_EQ(saved.chapters[0].numberStar, 1);
 }
 
-TEST_F(ScriptedGame, ANewProfileToursTheMenusAndQuitsFromTheMainMenu) {
+TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGame) {
+    const uint32_t seed = 99;
+    launch(seed);
+    auto* tutorial = dynamic_cast<SceneTutorial*>(game());
+    ASSERT_NE(tutorial, nullptr);
+    LayerTutorial* layer = tutorial->getLayerTutorial();
+    frames(70);
+    shot("tutorial_step1.png");
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_COLUMNS);
+    drop(table()->getBlocks()[1], 3, 9);
+    frames(156);
+    shot("tutorial_step2.png");
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_ROWS);
+    drop(table()->getBlocks()[0], 4, 8);
+    frames(216);
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_CLASSIC);
+    shot("tutorial_free_play.png");
+    // The first square into the centre of the cross.
+    drop(table()->getBlocks()[0], 4, 9);
+    frames(60);
+    shot("tutorial_first_classic_move.png");
+    ASSERT_EQ(game()->getLayerGameplayUI()->getCurrentScore(), 44);
+    const std::string board = UserDefaultEnc::getInstance()->getStringForKey("key_board_game");
+    app.reset();
+    eng::Director::getInstance()->reset();
+    forgetEverything();
+
+    ASSERT_EQ(runProgram("tutorial_fresh_profile.txt", "--seed " + std::to_string(seed)), 0);
+    rapidjson::Document dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    EXPECT_STREQ(dump["type"].GetString(), "SceneTutorial");
+    const rapidjson::Value* hud = findType(dump, "LayerGameplayUI");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ((*hud)["opacity"].GetInt(), 255);
+    EXPECT_TRUE(hasText(*hud, "44"));
+    EXPECT_EQ(runSetting("key_tutorialstep"), "3");
+    EXPECT_EQ(runSetting("key_current_score"), "44");
+    EXPECT_EQ(runSetting("key_board_game"), board);
+
+    // The next start opens the main menu (its first: the sign-in a second
+    // later, answered by the desktop host long before the menu is touched),
+    // whose classic button goes on with the game where the tutorial left it.
+    script.str("");
+    script << "frames 300\ntap 320 568\nframes 100\n";
+    shot("tutorial_next_start.png");
+    ASSERT_EQ(runProgram("tutorial_next_start.txt", ""), 0);
+    dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    EXPECT_STREQ(dump["type"].GetString(), "SceneGameplay");
+    hud = findType(dump, "LayerGameplayUI");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hasText(*hud, "44"));
+    EXPECT_EQ(runSetting("key_board_game"), board);
+}
+
+TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromTheMainMenu) {
     // The rehearsal signs in to a desktop host of its own that answers at
     // once; the program's host answers within a few hundredths of a second,
     // long before the menu is touched.
@@ -279,16 +350,29 @@ TEST_F(ScriptedGame, ANewProfileToursTheMenusAndQuitsFromTheMainMenu) {
         script << "frames " << n << "\n";
     };
     const uint32_t seed = 31;
-    tutorialDone(work / "rehearsal");
-    tutorialDone(work / "run");
     launch(seed);
-    // The first start: the sign-in wait, the sign-in a second later, the
-    // empty cloud filled with this record.
+    // A new player: the tutorial's two guided placements, then free play.
+    auto* tutorial = dynamic_cast<SceneTutorial*>(game());
+    ASSERT_NE(tutorial, nullptr);
+    frames(70);
+    drop(table()->getBlocks()[1], 3, 9);
+    frames(156);
+    drop(table()->getBlocks()[0], 4, 8);
+    frames(216);
+    ASSERT_EQ(tutorial->getLayerTutorial()->getCurrentTutorialStep(), TUTORIAL_STEP_CLASSIC);
+    shot("menu_tour_tutorial_free_play.png");
+    // Home through the pause popup: the first main menu shows the sign-in
+    // wait, signs in a second later and fills the empty cloud with this
+    // record.
+    tap(game()->getLayerGameplayUI()->getPauseButton());
+    frames(30);
+    tap(game()->getPopupPause()->getHomeButton());
+    hostFrames(40);
     auto* menu = dynamic_cast<SceneMainMenu*>(running());
     ASSERT_NE(menu, nullptr);
-    hostFrames(20);
-    shot("menu_tour_first_start_signing_in.png");
-    hostFrames(280);
+    ASSERT_TRUE(PopupLoading::getInstance()->isVisible());
+    shot("menu_tour_first_menu_signing_in.png");
+    hostFrames(260);
     ASSERT_FALSE(PopupLoading::getInstance()->isVisible());
     ASSERT_EQ(UserDefaultEnc::getInstance()->getStringForKey("key_alreadysync", ""), "1");
     shot("menu_tour_main_menu.png");
