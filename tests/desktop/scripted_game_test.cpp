@@ -136,8 +136,8 @@ protected:
     // game opens on the main menu, which starts no sign-in of its own.
     static void tutorialDone(const fs::path& dataDir) {
         std::ofstream(dataDir / "settings.json")
-            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\", \"key_firstsignin\": \""
-            << UserDefaultEnc::encrypteData("0") << "\"}";
+            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3")
+            << "\", \"key_firstsignin\": \"" << UserDefaultEnc::encrypteData("0") << "\"}";
     }
     eng::Scene* running() const { return eng::Director::getInstance()->getRunningScene(); }
     // From the main menu into the classic game, its tray in place.
