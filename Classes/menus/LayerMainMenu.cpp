@@ -102,9 +102,13 @@ bool LayerMainMenu::init() {
     laidOn_ = VisibleArea::current();
     visibleSize = laidOn_.size;
     visibleOrigin = laidOn_.origin;
+    // The title above the centre, the band with the cup and the counters
+    // below the title, the buttons from the centre down.
     const eng::Vec2 centre = laidOn_.centre();
-    buildTitle(centre);
-    buildCounters();
+    const eng::Vec2 title = centre + eng::Vec2(0, 490);
+    const eng::Vec2 band = title + eng::Vec2(0, -260);
+    buildTitle(title, band);
+    buildCounters(band);
     buildButtons(centre);
     if (auto shop = PopupShop::create()) {
         addChild(shop.get(), 0);
@@ -119,8 +123,7 @@ bool LayerMainMenu::init() {
 
 // ---- layout ----
 
-void LayerMainMenu::buildTitle(const eng::Vec2& centre) {
-    const eng::Vec2 title = centre + eng::Vec2(0, 490);
+void LayerMainMenu::buildTitle(const eng::Vec2& title, const eng::Vec2& band) {
     const eng::Vec2 subtitle = title + eng::Vec2(-50, -85);
     titleSprite = addElement(Util::createSprite("title_txt_tarvolin.png", title));
     subtitleSprite = addElement(Util::createSprite("title_txt_classic.png", subtitle));
@@ -128,14 +131,13 @@ void LayerMainMenu::buildTitle(const eng::Vec2& centre) {
     subtitleNumberSprite =
         addElement(Util::createSprite("title_txt_number.png", subtitle + eng::Vec2(250, 0)));
     if (subtitleNumberSprite) subtitleNumberSprite->runAction(titleAnimation().get());
-    maskSprite = addElement(Util::createSprite("mask_layer2.png", title + eng::Vec2(0, -260)));
+    maskSprite = addElement(Util::createSprite("mask_layer2.png", band));
     if (maskSprite) maskSprite->setScaleY(0.5f);
-    cupSprite = addElement(Util::createSprite("icon_cup.png", title + eng::Vec2(0, -260)));
+    cupSprite = addElement(Util::createSprite("icon_cup.png", band));
     if (cupSprite) cupSprite->setScale(0.6f);
 }
 
-void LayerMainMenu::buildCounters() {
-    const eng::Vec2 cup = laidOn_.centre() + eng::Vec2(0, 490 - 260);
+void LayerMainMenu::buildCounters(const eng::Vec2& cup) {
     const dataUserInfo record = GameDataManager::getInstance()->getUserData();
     classicScoreCaption = addCaption("layer_mainmenu_classicscore", cup + eng::Vec2(-130, 20));
     classicScoreLabel = addCounter(record.hsClassic, cup + eng::Vec2(-130, 20 - 50));

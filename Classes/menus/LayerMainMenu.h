@@ -101,8 +101,8 @@ protected:
     eng::Vec2 visibleOrigin;
 
 private:
-    void buildTitle(const eng::Vec2& centre);
-    void buildCounters();
+    void buildTitle(const eng::Vec2& title, const eng::Vec2& band);
+    void buildCounters(const eng::Vec2& cup);
     void buildButtons(const eng::Vec2& centre);
     // A mode button with its icon raised and its title below it.
     ButtonOpacity* addModeButton(const std::string& icon, const std::string& titleKey, const eng::Vec2& pos,

@@ -143,7 +143,7 @@ void SceneMainMenu::onLoadGameDataDoneCallback(const std::string& data) {
 void SceneMainMenu::takeCloudRecord() {
     GameDataManager::getInstance()->handleDataConflict(cloudSaveText);
     UserDefaultEnc::getInstance()->setBoolForKey(kKeyAlreadySync, true);
-    eng::NotificationCenter::getInstance()->postNotification(kNotificationUpdateData);
+    eng::NotificationCenter::getInstance()->postNotification(LayerMainMenu::kNotificationUpdateData);
 }
 
 void SceneMainMenu::keepLocalRecord() {

@@ -24,7 +24,6 @@ public:
     static constexpr int kSyncDataZ = 2000;
     static constexpr int kBannerZ = 100;
     static constexpr float kFirstSignInDelay = 1.0f;
-    static constexpr const char* kNotificationUpdateData = "updatedataui";
 
     static eng::RefPtr<SceneMainMenu> create();
     SceneMainMenu();
