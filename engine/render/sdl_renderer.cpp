@@ -71,6 +71,7 @@ void SDLRenderer::noteDirectTarget() {
     // on every draw; they are drawn into its target here instead.
     ScaledBlitter::Target t;
     setScaledBlits(getSnapUprightQuads() && writableSurface(directSurface(), t));
+    if (getScaledBlits() && !blitter_) blitter_ = std::make_unique<ScaledBlitter>();
 }
 
 SDLRenderer::~SDLRenderer() {
@@ -222,7 +223,7 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
             return;
         }
     }
-    blitter_.draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
+    if (blitter_) blitter_->draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
 }
 
 bool SDLRenderer::readPixels(std::vector<Color4B>& out, int& w, int& h) {
