@@ -164,13 +164,21 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     it->second.touch.previousLocation = it->second.touch.location;
     it->second.touch.location = location;
     Touch touch = it->second.touch;
-    auto claimers = it->second.claimers;
+    // The claimers are copied (a handler may end the touch); a finger moving
+    // every frame reuses one buffer, so a drag allocates nothing. A move
+    // dispatched from inside a move handler gets a buffer of its own.
+    std::vector<RefPtr<EventListenerTouchOneByOne>> nested;
+    auto& claimers = movingDepth_ == 0 ? movingClaimers_ : nested;
+    ++movingDepth_;
+    claimers.assign(it->second.claimers.begin(), it->second.claimers.end());
     Event event;
     for (auto& t : claimers) {
         if (!isLive(t.get()) || !t->onTouchMoved) continue;
         t->onTouchMoved(&touch, &event);
         if (event.stopped) break;
     }
+    claimers.clear();
+    --movingDepth_;
 }
 
 void EventDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) {
