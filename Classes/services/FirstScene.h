@@ -1,6 +1,8 @@
-// The scenes the launch can start with. Until the tutorial and the main
-// menu's mode buttons exist, both starts go straight into a classic game;
-// the desktop program can ask for a puzzle level instead.
+// The scenes the launch can start with: the tutorial until it has been
+// finished, then the main menu, which until its mode buttons exist is a
+// classic game that resumes the saved one. The settings popup replays the
+// tutorial through the same factory. The desktop program can ask for a
+// puzzle level instead of the first scene.
 #pragma once
 
 #include "engine/base/ref.h"
@@ -9,6 +11,8 @@
 eng::RefPtr<eng::Scene> createTutorialScene();
 eng::RefPtr<eng::Scene> createMainMenuScene();
 
-// A start in this puzzle level (indices from 0) instead of either scene,
-// whether or not the level is unlocked (the desktop program's --level).
+// The next first scene is this puzzle level (indices from 0) instead of
+// either scene, whether or not the level is unlocked (the desktop program's
+// --level). The request is used once: later calls of the factories (the
+// settings popup's tutorial) make their own scenes.
 void startInPuzzleLevel(int package, int level);
