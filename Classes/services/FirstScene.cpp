@@ -8,6 +8,7 @@
 
 namespace {
 
+std::function<eng::RefPtr<eng::Scene>()> g_factory;
 int g_package = -1;
 int g_level = -1;
 
@@ -40,17 +41,23 @@ eng::RefPtr<eng::Scene> requestedLevel() {
 
 }  // namespace
 
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory) {
+    g_factory = std::move(factory);
+}
+
 void startInPuzzleLevel(int package, int level) {
     g_package = package;
     g_level = level;
 }
 
 eng::RefPtr<eng::Scene> createTutorialScene() {
+    if (g_factory) return g_factory();
     if (auto level = requestedLevel()) return level;
     return SceneTutorial::create();
 }
 
 eng::RefPtr<eng::Scene> createMainMenuScene() {
+    if (g_factory) return g_factory();
     if (auto level = requestedLevel()) return level;
     return classicGame();
 }

@@ -5,6 +5,8 @@
 // puzzle level instead of the first scene.
 #pragma once
 
+#include <functional>
+
 #include "engine/base/ref.h"
 #include "engine/core/scene.h"
 
@@ -16,3 +18,7 @@ eng::RefPtr<eng::Scene> createMainMenuScene();
 // --level). The request is used once: later calls of the factories (the
 // settings popup's tutorial) make their own scenes.
 void startInPuzzleLevel(int package, int level);
+
+// A first scene of the platform's own instead of either scene (the desktop
+// program's --editor); an empty function gives the game's scenes back.
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory);
