@@ -164,21 +164,28 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     it->second.touch.previousLocation = it->second.touch.location;
     it->second.touch.location = location;
     Touch touch = it->second.touch;
-    // The claimers are copied (a handler may end the touch); a finger moving
-    // every frame reuses one buffer, so a drag allocates nothing. A move
-    // dispatched from inside a move handler gets a buffer of its own.
-    std::vector<RefPtr<EventListenerTouchOneByOne>> nested;
-    auto& claimers = movingDepth_ == 0 ? movingClaimers_ : nested;
-    ++movingDepth_;
-    claimers.assign(it->second.claimers.begin(), it->second.claimers.end());
+    // A handler may end the touch (dropping its claimer list) or change the
+    // listeners: moves go to a copy of the claimers, on the stack for the
+    // usual few, so a drag does not allocate on every move.
+    constexpr size_t kOnStack = 8;
+    RefPtr<EventListenerTouchOneByOne> onStack[kOnStack];
+    std::vector<RefPtr<EventListenerTouchOneByOne>> onHeap;
+    const auto& claimers = it->second.claimers;
+    const size_t n = claimers.size();
+    RefPtr<EventListenerTouchOneByOne>* copy = onStack;
+    if (n <= kOnStack) {
+        std::copy(claimers.begin(), claimers.end(), onStack);
+    } else {
+        onHeap = claimers;
+        copy = onHeap.data();
+    }
     Event event;
-    for (auto& t : claimers) {
-        if (!isLive(t.get()) || !t->onTouchMoved) continue;
+    for (size_t i = 0; i < n; ++i) {
+        EventListenerTouchOneByOne* t = copy[i].get();
+        if (!isLive(t) || !t->onTouchMoved) continue;
         t->onTouchMoved(&touch, &event);
         if (event.stopped) break;
     }
-    claimers.clear();
-    --movingDepth_;
 }
 
 void EventDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) {

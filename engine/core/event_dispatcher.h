@@ -119,9 +119,6 @@ private:
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::map<int, ActiveTouch> touches_;
-    // touchMoved's copy of a touch's claimers, kept for its capacity.
-    std::vector<RefPtr<EventListenerTouchOneByOne>> movingClaimers_;
-    int movingDepth_ = 0;
     std::set<int> keysDown_;
     uint64_t counter_ = 0;
     bool inputBlocked_ = false;
