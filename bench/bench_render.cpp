@@ -159,8 +159,12 @@ BuiltScene buildGameplay(bool pauseUp) {
     };
     return b;
 }
-BuiltScene buildGameplayPopup() { return buildGameplay(true); }
-BuiltScene buildGameplayDrag() { return buildGameplay(false); }
+BuiltScene buildGameplayPopup() {
+    return buildGameplay(true);
+}
+BuiltScene buildGameplayDrag() {
+    return buildGameplay(false);
+}
 
 struct SceneEntry {
     const char* name;
