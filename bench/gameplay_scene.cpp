@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "Lib/AnimationLoader.h"
 #include "board/BlockCom.h"
 #include "board/BoardCom.h"
 #include "board/TableMatrix.h"
 #include "engine/engine.h"
 #include "gameplay/LayerGameplay.h"
 #include "gameplay/SceneGameplay.h"
+#include "services/GameApplication.h"
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
 #include "services/LanguageManager.h"
@@ -36,11 +36,8 @@ bool setUpGameWorld() {
         files->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
         files->setWritablePath(scratch);
         eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-             "block_classic_new_2.plist", "update_new.plist"});
-        for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-            AnimationLoader::getInstance()->loadAnimations(file);
+        loadGameSpriteSheets();
+        loadGameAnimations();
         MultiLanguageManager::getInstance()->loadLanguageMetaData();
         MultiLanguageManager::getInstance()->reloadPuzzleLanguage();
         LanguageManager::getInstance()->reloadWithCurrentLanguage();
