@@ -24,6 +24,11 @@ private:
     friend std::unique_ptr<eng::Application> createGameApplication();
 };
 
+// The six sprite sheets and the three frame-animation files, as the launch
+// loads them (also for benchmarks and tests that build screens without it).
+void loadGameSpriteSheets();
+void loadGameAnimations();
+
 // The application object for a platform that owns it (the desktop program).
 std::unique_ptr<eng::Application> createGameApplication();
 

@@ -117,7 +117,9 @@ void defButtons() {
             roundButton(s, 68, pressed ? darken(kRed, 0.2f) : kRed);
             icon(s, "close", 16, 14, 36);
         });
-        def(fmt("btn_pause_%d.png", pressed), 84, 84, [pressed](Svg& s) {
+        // Ten points of clear margin on the right: the HUD places the
+        // button ten points past the screen's edge.
+        def(fmt("btn_pause_%d.png", pressed), 94, 84, [pressed](Svg& s) {
             softShadow(s, "<rect x=\"6\" y=\"6\" width=\"72\" height=\"70\" rx=\"20\"/>", 3, 2.5f, 0.45f);
             glossyRect(s, 6, 5, 72, 70, 20, pressed ? darken(kBlue, 0.2f) : kBlue, 0.1f);
             icon(s, "pause", 20, 17, 44);
