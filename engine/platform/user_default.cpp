@@ -23,11 +23,8 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
-
-bool pathExists(const std::string& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
+// Damaged store files kept beside the store; the oldest go first.
+constexpr int kMaxDamagedCopies = 16;
 
 // Temporary files of writers that died before their rename: the name ends
 // with ".tmp-<pid>-<n>"; those whose process is gone are removed.
@@ -54,7 +51,9 @@ UserDefault* UserDefault::getInstance() {
     return instance;
 }
 
-std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
+std::string UserDefault::getFilePath() {
+    return FileUtils::getInstance()->getWritablePath() + kFileName;
+}
 
 void UserDefault::resetForTests() {
     UserDefault* self = getInstance();
@@ -74,25 +73,17 @@ void UserDefault::ensureLoadedLocked() {
 }
 
 void UserDefault::setAsideLocked(bool keepOriginal, const char* why) {
-    // First free name settings.json.damaged-1, -2, ...
-    std::string aside;
-    for (int n = 1; n < 100000; ++n) {
-        aside = path_ + ".damaged-" + std::to_string(n);
-        if (!pathExists(aside)) break;
-    }
     auto* fu = FileUtils::getInstance();
-    bool ok;
-    if (keepOriginal) {
-        ok = fu->writeStringToFile(fu->getStringFromFile(path_), aside);
+    std::string prefix = path_ + ".damaged-";
+    std::string aside = keepOriginal
+                            ? fu->keepDamagedCopy(fu->getStringFromFile(path_), prefix, "", kMaxDamagedCopies)
+                            : fu->moveDamagedFileAside(path_, prefix, "", kMaxDamagedCopies);
+    if (!aside.empty()) {
+        logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s",
+                 path_.c_str(), why, aside.c_str());
     } else {
-        ok = fu->renameFile(path_, aside);
-    }
-    if (ok) {
-        logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s", path_.c_str(),
-                 why, aside.c_str());
-    } else {
-        logPrint(LogPriority::Error, "UserDefault", "settings store %s is damaged (%s) and could not be set aside",
-                 path_.c_str(), why);
+        logPrint(LogPriority::Error, "UserDefault",
+                 "settings store %s is damaged (%s) and could not be set aside", path_.c_str(), why);
     }
 }
 
@@ -101,12 +92,13 @@ void UserDefault::loadLocked() {
     dirty_ = false;
     auto* fu = FileUtils::getInstance();
     removeStaleTemporaries(path_);
-    if (!pathExists(path_)) return;
-    long long size = fu->getFileSize(path_);
-    if (size < 0 || static_cast<unsigned long long>(size) > kMaxStoreBytes) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;
+    if (static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
         setAsideLocked(false, "too large");
         return;
     }
+    long long size = st.st_size;
     std::string text = fu->getStringFromFile(path_);
     if (text.empty() && size > 0) {
         setAsideLocked(false, "unreadable");
@@ -170,12 +162,21 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     if (!key) return;
+    setStringsForKeys({{key, value}});
+}
+
+bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoadedLocked();
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value && !dirty_) return;
-    values_[key] = value;
-    writeLocked();
+    bool changed = false;
+    for (const auto& [key, value] : entries) {
+        auto it = values_.find(key);
+        if (it != values_.end() && it->second == value) continue;
+        values_[key] = value;
+        changed = true;
+    }
+    if (!changed && !dirty_) return true;
+    return writeLocked();
 }
 
 bool UserDefault::hasKey(const char* key) {

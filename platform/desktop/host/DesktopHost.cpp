@@ -20,6 +20,7 @@
 #include "platform/desktop/host/UrlOpener.h"
 #include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/HostCallbacks.h"
+#include "services/JsonGuard.h"
 #include "services/host/HostSettings.h"
 
 namespace desktop_host {
@@ -35,6 +36,8 @@ using namespace std::chrono_literals;
 const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
+// Refused files kept per host file; the oldest go first.
+constexpr int kMaxKeptBadFiles = 16;
 
 std::string textArg(const std::vector<HostArg>& a, size_t k) {
     return k < a.size() ? a[k].text : std::string();
@@ -64,7 +67,8 @@ std::string utcNow(const char* format) {
 }
 
 // Parses a JSON object file; an empty document when missing. A file that is
-// not a JSON object is moved aside (never overwritten) and logged.
+// not a JSON object (or too large or deep to take) is moved aside to
+// <file>.bad-<n>, never overwritten, and logged.
 bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
     auto* fu = eng::FileUtils::getInstance();
     doc.SetObject();
@@ -73,7 +77,7 @@ bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
     bool ok = false;
     try {
         rapidjson::Document parsed;
-        parsed.Parse(text.c_str(), text.size());
+        if (JsonGuard::isAcceptable(text)) parsed.Parse(text.c_str(), text.size());
         if (!parsed.HasParseError() && parsed.IsObject()) {
             doc.Swap(parsed);
             ok = true;
@@ -81,8 +85,8 @@ bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
     } catch (const std::exception&) {
     }
     if (!ok) {
-        eng::log("cpp ##### DesktopHost refused %s: not a JSON object; kept as .bad", path.c_str());
-        fu->renameFile(path, path + ".bad");
+        std::string kept = fu->moveDamagedFileAside(path, path + ".bad-", "", kMaxKeptBadFiles);
+        eng::log("cpp ##### DesktopHost refused %s: not a JSON object; kept as %s", path.c_str(), kept.c_str());
         doc.SetObject();
     }
     return ok;
