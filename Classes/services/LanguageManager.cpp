@@ -1,5 +1,7 @@
 #include "services/LanguageManager.h"
 
+#include <rapidjson/error/en.h>
+
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "services/JsonGuard.h"
@@ -32,17 +34,21 @@ void LanguageManager::reloadWithCurrentLanguage() {
         languagesMap[fileName] = text;
     }
     rapidjson::Document parsed;
-    bool ok = JsonGuard::isAcceptable(text);
-    if (ok) {
+    std::string reason;
+    if (JsonGuard::isAcceptable(text, &reason)) {
         try {
             parsed.Parse(text.c_str(), text.size());
-            ok = !parsed.HasParseError();
-        } catch (const std::exception&) {
-            ok = false;
+            if (parsed.HasParseError())
+                reason = std::string(rapidjson::GetParseError_En(parsed.GetParseError())) + " at offset " +
+                         std::to_string(parsed.GetErrorOffset());
+        } catch (const std::exception& e) {
+            reason = e.what();
         }
     }
-    if (!ok) {
-        eng::log("Language file parsing error!");
+    if (!reason.empty()) {
+        // The fixed line, followed by the file and what is wrong with it.
+        std::string shown = eng::FileUtils::getInstance()->fullPathForFilename(fileName);
+        eng::log("Language file parsing error! %s: %s", (shown.empty() ? fileName : shown).c_str(), reason.c_str());
         return;
     }
     languageDocument.Swap(parsed);

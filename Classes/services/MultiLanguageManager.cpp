@@ -13,6 +13,7 @@ namespace {
 // Reads the first top-level member of a cereal JSON text into record, in
 // place. Returns false (with the reason) when the text cannot be parsed or a
 // member is missing or of the wrong type; what was read stays in record.
+// The failure lines name the file: "<full path>: <reason>" stands for %s.
 template <class Record>
 bool readFirstMember(const std::string& text, Record& record, std::string& error) {
     if (!JsonGuard::isAcceptable(text, &error)) return false;
@@ -49,7 +50,7 @@ void MultiLanguageManager::loadLanguageMetaData() {
     std::string text = fu->getStringFromFile(path);
     std::string error;
     if (!readFirstMember(text, metaData, error))
-        eng::log("cpp PvpManager loadLanguageMetaData ##### fail %s", error.c_str());
+        eng::log("cpp PvpManager loadLanguageMetaData ##### fail %s", (path + ": " + error).c_str());
 }
 
 const DataMetaLanguageContain* MultiLanguageManager::findLanguage(const std::string& code) const {
@@ -115,7 +116,7 @@ void MultiLanguageManager::reloadPuzzleLanguage() {
     }
     std::string error;
     if (!readFirstMember(text, puzzleData, error))
-        eng::log("cpp PvpManager deserializeDataIn ##### fail %s", error.c_str());
+        eng::log("cpp PvpManager deserializeDataIn ##### fail %s", (path + ": " + error).c_str());
 }
 
 void MultiLanguageManager::testCreatePuzzleLanguage() {
