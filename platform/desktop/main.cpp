@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     }
 #if __has_include("services/GameApplication.h")
     desktop::AppFactory factory = createGameApplication;
+    options.requiredAssets = GameApplication::searchPaths();
 #else
     desktop::AppFactory factory = createGameApplication ? desktop::AppFactory(createGameApplication)
                                                         : desktop::AppFactory(desktop::createDemoApplication);
