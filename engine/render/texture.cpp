@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <unordered_set>
 
 #include "engine/base/log.h"
@@ -194,19 +193,34 @@ void TextureCache::preloadImages(const std::vector<std::string>& files) {
     // The loaders are set up once here, not raced for by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
-    std::vector<std::thread> workers;
-    workers.reserve(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        workers.emplace_back([&, i] {
-            SDL_Surface* s = IMG_Load(paths[i].c_str());
-            if (s && s->format->format != SDL_PIXELFORMAT_BGRA32) {
-                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
-                SDL_FreeSurface(s);
-                s = conv;
-            }
-            surfaces[i] = s;
-        });
-    for (auto& w : workers) w.join();
+    // SDL's own threads: a decoder that fails sets SDL's error text, which
+    // SDL keeps per thread and frees only when one of its threads ends.
+    struct Job {
+        const std::string* path;
+        SDL_Surface** out;
+    };
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < paths.size(); ++i) jobs.push_back({&paths[i], &surfaces[i]});
+    auto decode = [](void* data) -> int {
+        auto* job = static_cast<Job*>(data);
+        SDL_Surface* s = IMG_Load(job->path->c_str());
+        if (s && s->format->format != SDL_PIXELFORMAT_BGRA32) {
+            SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
+            SDL_FreeSurface(s);
+            s = conv;
+        }
+        *job->out = s;
+        return 0;
+    };
+    std::vector<SDL_Thread*> workers;
+    for (Job& job : jobs) {
+        SDL_Thread* t = SDL_CreateThread(decode, "picture", &job);
+        if (t)
+            workers.push_back(t);
+        else
+            decode(&job);
+    }
+    for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
     for (size_t i = 0; i < paths.size(); ++i) {
         if (!surfaces[i]) continue;
         RefPtr<Texture2D> t = Texture2D::createWithSurface(surfaces[i]);

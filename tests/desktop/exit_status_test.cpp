@@ -61,9 +61,9 @@ TEST_F(ExitStatusTest, AWindowWhereNoDisplayCanShowOneEndsAtOnceNamingHeadless) 
     RunResult r = runProgram("--frames 3 --data-dir " + dir + "/data", noDisplay);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "--headless")) << r.err;
-    // Asked for by name, the invisible driver runs the game.
+    // Asked for by name, an invisible driver runs the game.
     RunResult chosen =
-        runProgram("--frames 3 --data-dir " + dir + "/data", noDisplay + " SDL_VIDEODRIVER=offscreen");
+        runProgram("--frames 3 --data-dir " + dir + "/data", noDisplay + " SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(chosen.status, 0) << chosen.err;
     // And --headless needs no display at all.
     RunResult headless = runProgram("--headless --frames 3 --data-dir " + dir + "/data", noDisplay);
