@@ -41,6 +41,14 @@ void writeSample(const Record& record, const char* topName, const std::string& f
 }
 }  // namespace
 
+bool MultiLanguageManager::readLanguageList(const std::string& text, DataMetaLanguage& into, std::string& error) {
+    return readFirstMember(text, into, error);
+}
+
+bool MultiLanguageManager::readPuzzleTexts(const std::string& text, DataLanguagePuzzle& into, std::string& error) {
+    return readFirstMember(text, into, error);
+}
+
 // ---- language list ----
 
 void MultiLanguageManager::loadLanguageMetaData() {
@@ -49,7 +57,7 @@ void MultiLanguageManager::loadLanguageMetaData() {
     if (path.empty()) return;
     std::string text = fu->getStringFromFile(path);
     std::string error;
-    if (!readFirstMember(text, metaData, error))
+    if (!readLanguageList(text, metaData, error))
         eng::log("cpp PvpManager loadLanguageMetaData ##### fail %s", (path + ": " + error).c_str());
 }
 
@@ -115,7 +123,7 @@ void MultiLanguageManager::reloadPuzzleLanguage() {
         languagesMap[path] = text;
     }
     std::string error;
-    if (!readFirstMember(text, puzzleData, error))
+    if (!readPuzzleTexts(text, puzzleData, error))
         eng::log("cpp PvpManager deserializeDataIn ##### fail %s", (path + ": " + error).c_str());
 }
 

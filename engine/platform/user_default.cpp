@@ -104,49 +104,55 @@ void UserDefault::loadLocked() {
         setAsideLocked(false, "unreadable");
         return;
     }
-    rapidjson::Document doc;
-    bool parsed = false;
-    try {
-        doc.Parse(text.data(), text.size());
-        parsed = !doc.HasParseError();
-    } catch (const std::exception&) {
-        parsed = false;
+    switch (parseStoreText(text, values_)) {
+        case StoreText::OK: break;
+        case StoreText::NOT_JSON: setAsideLocked(false, "not valid JSON"); break;
+        case StoreText::NOT_OBJECT: setAsideLocked(false, "not a JSON object"); break;
+        // Entries that are not texts are dropped by the next write; keep a
+        // copy of the file as it was.
+        case StoreText::NON_TEXT_ENTRIES: setAsideLocked(true, "entries that are not texts"); break;
     }
-    if (!parsed) {
-        setAsideLocked(false, "not valid JSON");
-        return;
-    }
-    if (!doc.IsObject()) {
-        setAsideLocked(false, "not a JSON object");
-        return;
-    }
-    bool strange = false;
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-        if (!it->value.IsString()) {
-            strange = true;
-            continue;
-        }
-        values_[std::string(it->name.GetString(), it->name.GetStringLength())] =
-            std::string(it->value.GetString(), it->value.GetStringLength());
-    }
-    // Entries that are not texts are dropped by the next write; keep a copy
-    // of the file as it was.
-    if (strange) setAsideLocked(true, "entries that are not texts");
 }
 
-bool UserDefault::writeLocked() {
+UserDefault::StoreText UserDefault::parseStoreText(const std::string& text, std::map<std::string, std::string>& out) {
+    out.clear();
+    rapidjson::Document doc;
+    try {
+        doc.Parse(text.data(), text.size());
+        if (doc.HasParseError()) return StoreText::NOT_JSON;
+    } catch (const std::exception&) {
+        return StoreText::NOT_JSON;
+    }
+    if (!doc.IsObject()) return StoreText::NOT_OBJECT;
+    StoreText result = StoreText::OK;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (!it->value.IsString()) {
+            result = StoreText::NON_TEXT_ENTRIES;
+            continue;
+        }
+        out[std::string(it->name.GetString(), it->name.GetStringLength())] =
+            std::string(it->value.GetString(), it->value.GetStringLength());
+    }
+    return result;
+}
+
+std::string UserDefault::storeText(const std::map<std::string, std::string>& values) {
     rapidjson::StringBuffer buf;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
     w.SetIndent(' ', 1);
     w.StartObject();
-    for (const auto& [k, v] : values_) {
+    for (const auto& [k, v] : values) {
         w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()), true);
         w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()), true);
     }
     w.EndObject();
     std::string text(buf.GetString(), buf.GetSize());
     text += '\n';
-    bool ok = FileUtils::getInstance()->writeStringToFile(text, path_);
+    return text;
+}
+
+bool UserDefault::writeLocked() {
+    bool ok = FileUtils::getInstance()->writeStringToFile(storeText(values_), path_);
     dirty_ = !ok;
     if (!ok) logPrint(LogPriority::Error, "UserDefault", "settings store %s not saved", path_.c_str());
     return ok;

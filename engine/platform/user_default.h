@@ -36,6 +36,13 @@ public:
 
     // Full path of the store file in the current writable folder.
     static std::string getFilePath();
+
+    // The store file's format. parseStoreText fills out with every entry
+    // whose value is a text and tells what else it found; storeText writes
+    // the file's text for a set of values (keys in sorted order).
+    enum class StoreText { OK, NOT_JSON, NOT_OBJECT, NON_TEXT_ENTRIES };
+    static StoreText parseStoreText(const std::string& text, std::map<std::string, std::string>& out);
+    static std::string storeText(const std::map<std::string, std::string>& values);
     // Forget the in-memory copy so that the next use reads the file again.
     static void resetForTests();
 
