@@ -68,6 +68,11 @@ public:
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
     bool writeBytesToFile(const void* data, size_t size, const std::string& fullPath) const;
 
+    // Removes the temporary files (<fullPath>.tmp-<pid>-<n>) that writers of
+    // fullPath left when their process died before the rename. Every write
+    // does this first; readers of a file may do it too.
+    void removeStaleTemporaries(const std::string& fullPath) const;
+
     // Writes that failed and have not succeeded since, one entry per file
     // (the last reason), in the order they first failed. Programs report
     // them when they end: data the player expected saved did not reach the

@@ -5,12 +5,14 @@
 // Safe to call from any thread.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -147,6 +149,7 @@ bool FileUtils::writeBytesToFile(const void* data, size_t size, const std::strin
         logPrint(LogPriority::Error, "FileUtils", "write refused: empty path");
         return false;
     }
+    removeStaleTemporaries(fullPath);
     static std::atomic<unsigned> counter{0};
     std::string tmp = fullPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -184,6 +187,22 @@ bool FileUtils::writeBytesToFile(const void* data, size_t size, const std::strin
                  std::strerror(errno));
     noteResult(fullPath, nullptr);
     return true;
+}
+
+void FileUtils::removeStaleTemporaries(const std::string& fullPath) const {
+    std::string folder = dirOf(fullPath);
+    std::string prefix =
+        fullPath.substr(fullPath.rfind('/') == std::string::npos ? 0 : fullPath.rfind('/') + 1) + ".tmp-";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(d);
 }
 
 void FileUtils::setWriteHookForTests(WriteHook hook) {

@@ -5,8 +5,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,24 +23,6 @@ constexpr const char* kFileName = "settings.json";
 constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
 // Damaged store files kept beside the store; the oldest go first.
 constexpr int kMaxDamagedCopies = 16;
-
-// Temporary files of writers that died before their rename: the name ends
-// with ".tmp-<pid>-<n>"; those whose process is gone are removed.
-void removeStaleTemporaries(const std::string& path) {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
-}
 
 }  // namespace
 
@@ -91,7 +71,7 @@ void UserDefault::loadLocked() {
     values_.clear();
     dirty_ = false;
     auto* fu = FileUtils::getInstance();
-    removeStaleTemporaries(path_);
+    fu->removeStaleTemporaries(path_);
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return;
     if (static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
@@ -105,16 +85,24 @@ void UserDefault::loadLocked() {
         return;
     }
     switch (parseStoreText(text, values_)) {
-        case StoreText::OK: break;
-        case StoreText::NOT_JSON: setAsideLocked(false, "not valid JSON"); break;
-        case StoreText::NOT_OBJECT: setAsideLocked(false, "not a JSON object"); break;
+        case StoreText::OK:
+            break;
+        case StoreText::NOT_JSON:
+            setAsideLocked(false, "not valid JSON");
+            break;
+        case StoreText::NOT_OBJECT:
+            setAsideLocked(false, "not a JSON object");
+            break;
         // Entries that are not texts are dropped by the next write; keep a
         // copy of the file as it was.
-        case StoreText::NON_TEXT_ENTRIES: setAsideLocked(true, "entries that are not texts"); break;
+        case StoreText::NON_TEXT_ENTRIES:
+            setAsideLocked(true, "entries that are not texts");
+            break;
     }
 }
 
-UserDefault::StoreText UserDefault::parseStoreText(const std::string& text, std::map<std::string, std::string>& out) {
+UserDefault::StoreText UserDefault::parseStoreText(const std::string& text,
+                                                   std::map<std::string, std::string>& out) {
     out.clear();
     rapidjson::Document doc;
     try {

@@ -1,6 +1,7 @@
 // FileUtils: lookups through search paths, atomic writes and property lists.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -116,6 +117,24 @@ TEST_F(FileUtilsTest, FailedWriteIsReportedAndLogged) {
     EXPECT_FALSE(fu->writeStringToFile("x", root + "/no/such/folder/f.txt"));
     EXPECT_FALSE(logs.empty());
     EXPECT_FALSE(fu->writeStringToFile("x", ""));
+}
+
+// A writer killed before its rename leaves its temporary file; the next
+// write of the same file removes it, while one of a live process stays.
+TEST_F(FileUtilsTest, AWriteRemovesTheTemporariesOfDeadWritersOfTheSameFile) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string target = root + "/shot.png";
+    const std::string stale = target + ".tmp-" + std::to_string(dead) + "-0";
+    const std::string live = target + ".tmp-" + std::to_string(getppid()) + "-0";
+    const std::string other = root + "/other.png.tmp-" + std::to_string(dead) + "-0";
+    for (const auto& p : {stale, live, other}) writeRaw(p, "half a picture");
+    ASSERT_TRUE(fu->writeStringToFile("picture", target));
+    EXPECT_FALSE(fu->isFileExist(stale));
+    EXPECT_TRUE(fu->isFileExist(live));
+    EXPECT_TRUE(fu->isFileExist(other));
 }
 
 // Failed writes are remembered per file until a write of that file succeeds,
