@@ -82,6 +82,9 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"shot\n", "line 1: shot needs a file name"},
         {"quit now\n", "line 1: quit takes no arguments"},
         {"down nan 1\n", "line 1: down needs a point"},
+        // A coordinate no float holds, as a fuzzer found.
+        {"move 1 5e95\n", "line 1: move needs a point"},
+        {"drag 320 150 320 5888888888888888888888888888888888888888800 0.5\n", "line 1: drag needs two points"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
