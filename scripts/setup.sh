@@ -9,6 +9,7 @@ $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake pkg-config git \
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
     libcereal-dev rapidjson-dev libpugixml-dev libexpat1-dev libstb-dev \
-    librsvg2-dev lame fonts-comfortaa fonts-lato fonts-dejavu-core \
+    librsvg2-dev lame fonts-comfortaa fonts-lato fonts-paratype fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    clang libclang-rt-14-dev default-jdk-headless xvfb xdg-utils
+    clang libclang-rt-14-dev default-jdk-headless xvfb xdg-utils \
+    nats-server libnats-dev

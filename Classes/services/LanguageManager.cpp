@@ -17,6 +17,11 @@ LanguageManager* LanguageManager::getInstance() {
     return _instance;
 }
 
+void LanguageManager::resetForTests() {
+    delete _instance;
+    _instance = nullptr;
+}
+
 void LanguageManager::reloadWithCurrentLanguage() {
     std::string fileName = MultiLanguageManager::getInstance()->getCurrentLanguageFile();
     std::string text;

@@ -13,6 +13,8 @@
 class LanguageManager {
 public:
     static LanguageManager* getInstance();
+    // Drops the service; the next getInstance() creates and loads it anew.
+    static void resetForTests();
 
     // The text of the key; the empty text when the key is absent.
     std::string getStringForKey(std::string key) const;

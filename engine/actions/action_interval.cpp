@@ -352,6 +352,8 @@ bool Spawn::init(ActionList actions) {
             actions_.push_back(a);
             longest = std::max(longest, a->getDuration());
         }
+    // Sized here, so starting the spawn (mid-sequence, mid-frame) allocates nothing.
+    done_.assign(actions_.size(), false);
     return initWithDuration(longest);
 }
 

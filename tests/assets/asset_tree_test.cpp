@@ -6,6 +6,7 @@
 #include <cereal/types/vector.hpp>
 #include <gtest/gtest.h>
 
+#include "support/json_files.h"
 #include "support/read_file.h"
 #include "services/MultiLanguageManager.h"
 #include "tools/assetbuilder/table_file.h"
@@ -31,6 +32,8 @@ const fs::path kSource = fs::path(TARVOLIN_TEST_SOURCE_DIR) / ".." / "assets";
 using test_support::readFile;
 
 using asset_tables::readTable;
+using test_support::json;
+using test_support::readWithCereal;
 
 // The game's search paths below the asset root (the root itself first).
 fs::path resolve(const std::string& name) {
@@ -163,26 +166,6 @@ double mp3Seconds(const std::string& d) {
     }
     if (frames < 2) return -1;
     return double(frames) * (mpeg1 ? 1152 : 576) / rate;
-}
-
-rapidjson::Document json(const fs::path& p) {
-    rapidjson::Document d;
-    const std::string text = readFile(p);
-    d.Parse(text.c_str(), text.size());
-    return d;
-}
-
-template <class T>
-bool readWithCereal(const fs::path& p, T& out, std::string& err) {
-    try {
-        std::istringstream in(readFile(p));
-        cereal::JSONInputArchive ar(in);
-        ar(out);  // the first top-level member, whatever its name
-        return true;
-    } catch (const std::exception& e) {
-        err = e.what();
-        return false;
-    }
 }
 
 }  // namespace

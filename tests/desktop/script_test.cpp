@@ -214,7 +214,8 @@ TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
 }
 
 TEST_F(ProgramTest, BadOptionsAreRefused) {
-    for (const char* args : {"--frames", "--frames ten", "--seed -1", "--wobble"}) {
+    for (const char* args :
+         {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''"}) {
         SCOPED_TRACE(args);
         RunResult r = runProgram(std::string("--headless ") + args);
         EXPECT_EQ(r.status, 2);

@@ -90,6 +90,7 @@ protected:
         o.videoLoadDelay = 0ms;
         o.videoStepDelay = 0ms;
         o.videoLength = 0ms;
+        o.rooms.url = "";  // these tests use no online rooms
         o.openLink = [this](const std::string& link) {
             opened.push_back(link);
             return true;

@@ -208,11 +208,13 @@ void defIcons() {
         const std::string gn = g;
         def(name, 72, 72, [gn](Svg& s) { icon(s, gn, 4, 3, 64); });
     }
-    // the hint bulb reads better with a warm glow behind it
-    def("ic_hint.png", 72, 72, [](Svg& s) {
-        s.add(fmt("<circle cx=\"36\" cy=\"30\" r=\"30\" fill=\"%s\"/>",
-                  s.radial(36, 30, 30, {stop(0, hex("#FFE680"), 0.7f), stop(1, hex("#FFE680"), 0)}).c_str()));
-        icon(s, "hint", 4, 3, 64, "#FFF6C8");
+    // the hint bulb reads better with a warm glow behind it; the picture is
+    // only as wide as the bulb, since a "+N" label stands 20 points right of
+    // its centre in the reward effects
+    def("ic_hint.png", 48, 72, [](Svg& s) {
+        s.add(fmt("<ellipse cx=\"24\" cy=\"30\" rx=\"24\" ry=\"30\" fill=\"%s\"/>",
+                  s.radial(24, 30, 24, {stop(0, hex("#FFE680"), 0.7f), stop(1, hex("#FFE680"), 0)}).c_str()));
+        icon(s, "hint", -5, 6, 58, "#FFF6C8");
     });
     def("ic_page.png", 28, 28,
         [](Svg& s) { s.add("<circle cx=\"14\" cy=\"14\" r=\"10\" fill=\"#ffffff\"/>"); });
@@ -732,7 +734,8 @@ void giftFrame(Svg& s, int i, int n) {
     const float t = float(i) / (n - 1);
     const float lid = t < 0.4f ? 0 : ease((t - 0.4f) / 0.6f);
     const float squash = (i == 1 || i == 2) ? 0.06f * (i == 1 ? 1 : -1) : 0;
-    const float cx = 100, by = 170;
+    // The frame leaves room above the box for the lid's whole flight.
+    const float cx = 120, by = 250;
     if (lid > 0) {
         s.add(fmt("<circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>", cx, by - 70, 40 + 50 * lid,
                   s.radial(cx, by - 70, 40 + 50 * lid,
@@ -743,7 +746,7 @@ void giftFrame(Svg& s, int i, int n) {
     glossyRect(s, cx - bw / 2, by - bh, bw, bh, 12, hex("#E8423B"), 0.1f);
     s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"18\" height=\"%g\" fill=\"#FFC928\"/>", cx - 9, by - bh, bh));
     // lid flies up and tilts
-    const float ly = by - bh - 4 - lid * 70, rot = -lid * 28;
+    const float ly = by - bh - 4 - lid * 100, rot = -lid * 20;
     s.add(fmt("<g transform=\"rotate(%g %g %g)\">", rot, cx - 40, ly + 12));
     glossyRect(s, cx - bw / 2 - 8, ly - 10, bw + 16, 26, 8, hex("#FF5C55"), 0.1f);
     s.add(fmt("<rect x=\"%g\" y=\"%g\" width=\"18\" height=\"26\" fill=\"#FFC928\"/>", cx - 9, ly - 10));
@@ -770,7 +773,7 @@ void defEffects() {
         def(fmt("eff_nuclear_%02d.png", i + 1), 256, 256,
             [i](Svg& s) { explosionFrame(s, 256, (i + 0.5f) / 12, true); });
     for (int i = 0; i < 8; ++i)
-        def(fmt("eff_gift_box_%02d.png", i + 1), 200, 200, [i](Svg& s) { giftFrame(s, i, 8); });
+        def(fmt("eff_gift_box_%02d.png", i + 1), 240, 360, [i](Svg& s) { giftFrame(s, i, 8); });
     // particle textures: white so the emitters can tint them
     def("ptx_star.png", 32, 32, [](Svg& s) {
         s.add(fmt("<polygon points=\"%s\" fill=\"#FFFFFF\"/>", starPoints(16, 17, 15, 6.5f).c_str()));

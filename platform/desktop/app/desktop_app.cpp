@@ -111,11 +111,44 @@ bool reportFailedSaves() {
     return !failed.empty();
 }
 
+// A password or token file: its first line. Secrets are never logged.
+bool readSecretFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::getline(in, out);
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return true;
+}
+
+// The desktop host's settings: a command-line option, else the settings
+// file's value (plain text under "desktop_*"), else the built-in default.
+desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
+    auto* store = eng::UserDefault::getInstance();
+    auto pick = [&](const std::string& given, const char* key, const std::string& fallback) {
+        if (!given.empty()) return given;
+        std::string stored = store->getStringForKey(key, "");
+        return stored.empty() ? fallback : stored;
+    };
+    desktop_host::DesktopHostOptions host;
+    host.playerName = pick(opt.playerName, "desktop_player_name", "");
+    host.rooms.url = pick(opt.natsUrl, "desktop_nats_url", host.rooms.url);
+    host.rooms.user = pick(opt.natsUser, "desktop_nats_user", "");
+    std::string passwordFile = pick(opt.natsPasswordFile, "desktop_nats_password_file", "");
+    std::string tokenFile = pick(opt.natsTokenFile, "desktop_nats_token_file", "");
+    if (!passwordFile.empty() && !readSecretFile(passwordFile, host.rooms.password))
+        eng::log("cpp ##### DesktopHost rooms: cannot read the password file %s", passwordFile.c_str());
+    if (!tokenFile.empty() && !readSecretFile(tokenFile, host.rooms.token))
+        eng::log("cpp ##### DesktopHost rooms: cannot read the token file %s", tokenFile.c_str());
+    return host;
+}
+
 }  // namespace
 
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-           "                [--data-dir DIR] [--seed N] [--assets DIR]\n";
+           "                [--data-dir DIR] [--seed N] [--assets DIR]\n"
+           "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
+           "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -159,6 +192,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             }
             (a == "--screenshot" ? o.screenshot : a == "--data-dir" ? o.dataDir : a == "--assets" ? o.assets : o.script) =
                 v;
+        } else if (a == "--nats-url" || a == "--nats-user" || a == "--nats-password-file" ||
+                   a == "--nats-token-file" || a == "--player-name") {
+            if (!value(v)) return false;
+            if (!*v) {
+                error = "option " + a + " needs a non-empty value";
+                return false;
+            }
+            (a == "--nats-url"             ? o.natsUrl
+             : a == "--nats-user"          ? o.natsUser
+             : a == "--nats-password-file" ? o.natsPasswordFile
+             : a == "--nats-token-file"    ? o.natsTokenFile
+                                           : o.playerName) = v;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -206,9 +251,9 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         return 2;
     }
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
-    // The game's host calls (sign-in, cloud, leaderboards, videos, shares)
-    // are answered by the desktop stand-in, under the data folder.
-    desktop_host::DesktopHost::install();
+    // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
+    // online rooms) are answered by the desktop stand-in, under the data folder.
+    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
 
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
@@ -295,6 +340,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
             app.reset();
         }
     }
+    host->closeRooms();
     eng::UserDefault::getInstance()->flush();
     if (reportFailedSaves() && status == 0) status = 1;
     eng::AudioEngine::end();

@@ -29,6 +29,13 @@ struct Options {
     bool help = false;
     // Entries the asset tree must hold (set by the program, not an option).
     std::vector<std::string> requiredAssets;
+    // Online rooms (empty: the settings file's value, else the default). The
+    // password and the token are read from files, never given in the clear.
+    std::string natsUrl;
+    std::string natsUser;
+    std::string natsPasswordFile;
+    std::string natsTokenFile;
+    std::string playerName;
 };
 
 // Parses the command line. false, with a message naming the bad option.

@@ -16,6 +16,9 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "platform/desktop/host/HostFiles.h"
+#include "platform/desktop/host/InviteOverlay.h"
+#include "platform/desktop/host/PlayerPicture.h"
+#include "platform/desktop/host/RoomWire.h"
 #include "platform/desktop/host/UrlOpener.h"
 #include "platform/desktop/host/VideoOverlay.h"
 #include "services/host/HostCallbacks.h"
@@ -79,23 +82,6 @@ bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
 
 using host_files::toJson;
 
-// A 64 x 64 picture for the local profile: a disc on a colour of the name.
-std::vector<int32_t> avatarOf(const std::string& name, int side) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    uint32_t bg = 0xFF000000u | (h & 0x7F7F7F);
-    uint32_t fg = 0xFF000000u | ((h & 0x7F7F7F) + 0x606060);
-    std::vector<int32_t> px(static_cast<size_t>(side) * side);
-    float r = side * 0.35f, c = (side - 1) / 2.0f;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            float dx = x - c, dy = y - c;
-            px[static_cast<size_t>(y) * side + x] =
-                static_cast<int32_t>(dx * dx + dy * dy <= r * r ? fg : bg);
-        }
-    return px;
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
@@ -104,23 +90,28 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
         const char* user = std::getenv("USER");
         playerName_ = (user && *user) ? user : "Player";
     }
+    // Peers show this name: it follows the rules they check it by.
+    playerName_ = room_wire::acceptableOwnName(playerName_);
     if (!options_.openLink) options_.openLink = openWebLink;
     rapidjson::Document profile;
     if (readObjectFile(profileFile(), profile)) signedIn_ = host_files::signedInOf(profile);
     frame_ = std::make_shared<FrameSide>();
     registerNativeUtils();
     registerAdmob();
-    registerRooms();
     thread_ = std::make_unique<HostThread>();
+    rooms_ = std::make_shared<NatsRooms>(options_.rooms, playerName_, options_.roomEvents);
+    if (!options_.askInvitee) options_.askInvitee = InviteOverlay::ask;
+    registerRooms();
 }
 
 DesktopHost::~DesktopHost() {
     if (HostCalls::getBackend() == this) HostCalls::setBackend(nullptr);
     thread_.reset();  // stops the host thread before the state it uses goes
+    rooms_.reset();
 }
 
-DesktopHost* DesktopHost::install() {
-    static DesktopHost* host = new DesktopHost();
+DesktopHost* DesktopHost::install(DesktopHostOptions options) {
+    static DesktopHost* host = new DesktopHost(std::move(options));
     HostCalls::setBackend(host);
     return host;
 }
@@ -242,9 +233,9 @@ void DesktopHost::fireSignIn() {
     setSignedIn(true);
     HostCallbacks::nativeSignInResult(true);
     HostCallbacks::nativeLoadUserName(true, playerName_);
-    const int side = 64;
-    std::vector<int32_t> avatar = avatarOf(playerName_, side);
-    HostCallbacks::nativeLoadUserImage(true, avatar.data(), static_cast<int64_t>(avatar.size()), side, side);
+    std::vector<int32_t> avatar = pictureOfName(playerName_);
+    HostCallbacks::nativeLoadUserImage(true, avatar.data(), static_cast<int64_t>(avatar.size()), kPictureSide,
+                                       kPictureSide);
 }
 
 void DesktopHost::setSignedIn(bool on) {
@@ -436,20 +427,37 @@ void DesktopHost::registerAdmob() {
     });
 }
 
-// ---- online rooms: not on this desktop ----
+// ---- online rooms ----
 
 void DesktopHost::registerRooms() {
-    auto none = [](const char* what) {
-        return
-            [what](auto&, auto&) { eng::log("cpp DesktopHost %s: no online rooms on this desktop", what); };
-    };
-    add(kRooms, "MultiStartGame", "()V", none("MultiStartGame"));
-    add(kRooms, "MultiInvitePlayers", "()V", none("MultiInvitePlayers"));
-    add(kRooms, "MultiShowInvitations", "()V", none("MultiShowInvitations"));
-    add(kRooms, "MultiSendMessage", "(Ljava/lang/String;Z)V", none("MultiSendMessage"));
-    add(kRooms, "MultiCancelGame", "()V", none("MultiCancelGame"));
-    add(kRooms, "MultiInvitationAccepted", "(Ljava/lang/String;)V", none("MultiInvitationAccepted"));
-    add(kRooms, "MultiIsInternetConnected", "()Z", [](auto&, HostResult& r) { r.b = false; });
+    NatsRooms* rooms = rooms_.get();
+    add(kRooms, "MultiStartGame", "()V", [rooms](auto&, auto&) { rooms->startQuickGame(); });
+    add(kRooms, "MultiInvitePlayers", "()V", [this](auto&, auto&) {
+        // Without a server the call answers at once, as every room call does.
+        if (!rooms_->isConnected()) {
+            rooms_->invite("");
+            return;
+        }
+        std::weak_ptr<NatsRooms> weak = rooms_;
+        options_.askInvitee([weak](std::optional<std::string> name) {
+            auto rooms = weak.lock();
+            if (!rooms) return;
+            if (name)
+                rooms->invite(*name);
+            else
+                rooms->cancelInvite();
+        });
+    });
+    add(kRooms, "MultiShowInvitations", "()V", [](auto&, auto&) {
+        eng::log("cpp DesktopHost MultiShowInvitations: invitations show as they come");
+    });
+    add(kRooms, "MultiSendMessage", "(Ljava/lang/String;Z)V",
+        [rooms](const std::vector<HostArg>& a, auto&) { rooms->sendMessage(textArg(a, 0)); });
+    add(kRooms, "MultiCancelGame", "()V", [rooms](auto&, auto&) { rooms->leaveRoom(); });
+    add(kRooms, "MultiInvitationAccepted", "(Ljava/lang/String;)V",
+        [rooms](const std::vector<HostArg>& a, auto&) { rooms->acceptInvitation(textArg(a, 0)); });
+    add(kRooms, "MultiIsInternetConnected", "()Z",
+        [rooms](auto&, HostResult& r) { r.b = rooms->isConnected(); });
 }
 
 }  // namespace desktop_host

@@ -4,8 +4,8 @@
 // player), analytics (JSON lines) and shares live under the writable folder;
 // web links open with the desktop's URL opener; a rewarded video is a short
 // countdown. Every answer that the phone host gives by callback is fired from
-// the host's own thread, never inside the call. Online rooms are not offered:
-// the room calls do nothing and there is no connection for them.
+// the host's own thread, never inside the call. Online rooms run on a NATS
+// server (NatsRooms); an invitation asks for the invited player's name.
 #pragma once
 
 #include <chrono>
@@ -13,9 +13,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/host/HostThread.h"
+#include "platform/desktop/host/NatsRooms.h"
 #include "services/host/HostCalls.h"
 
 namespace desktop_host {
@@ -32,6 +34,13 @@ struct DesktopHostOptions {
     std::chrono::milliseconds videoLength{3000};
     // Opens a checked web link; default: xdg-open.
     std::function<bool(const std::string&)> openLink;
+    // Online rooms: the NATS server (an empty URL: no online play) and where
+    // the room events go (default: the host callbacks).
+    RoomOptions rooms;
+    std::shared_ptr<RoomEvents> roomEvents;
+    // Asks this player whom to invite and answers with the name, or with
+    // nothing when cancelled; frame thread. Default: the InviteOverlay.
+    std::function<void(std::function<void(std::optional<std::string>)>)> askInvitee;
 };
 
 class DesktopHost : public HostBackend {
@@ -39,8 +48,8 @@ public:
     explicit DesktopHost(DesktopHostOptions options = {});
     ~DesktopHost() override;
 
-    // Makes a host with the default options the host-call back end (once).
-    static DesktopHost* install();
+    // Makes a host the host-call back end (once; later calls return it).
+    static DesktopHost* install(DesktopHostOptions options = {});
 
     bool call(const std::string& className, const std::string& method, const std::string& signature,
               HostReturn ret, const std::vector<HostArg>& args, HostResult& result) override;
@@ -60,6 +69,10 @@ public:
 
     // Best score of the local player on a leaderboard; -1 when none.
     long long bestScore(const std::string& leaderboardId) const;
+
+    NatsRooms& rooms() { return *rooms_; }
+    // The program ends: a peer hears this player leave (see NatsRooms::close).
+    void closeRooms() { rooms_->close(); }
 
 private:
     using Handler = std::function<void(const std::vector<HostArg>&, HostResult&)>;
@@ -91,6 +104,7 @@ private:
     struct FrameSide;
     std::shared_ptr<FrameSide> frame_;
     std::unique_ptr<HostThread> thread_;
+    std::shared_ptr<NatsRooms> rooms_;
 };
 
 }  // namespace desktop_host

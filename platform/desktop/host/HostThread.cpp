@@ -39,7 +39,9 @@ void HostThread::run() {
         }
         auto first = tasks_.begin();
         if (first->first.first > Clock::now()) {
-            wake_.wait_until(lock, first->first.first);
+            // A copy: the task, and its key, may be gone when the wait ends.
+            Clock::time_point due = first->first.first;
+            wake_.wait_until(lock, due);
             continue;
         }
         std::function<void()> task = std::move(first->second);

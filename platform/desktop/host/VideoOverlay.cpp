@@ -2,7 +2,7 @@
 #include "platform/desktop/host/VideoOverlay.h"
 
 #include "engine/core/director.h"
-#include "engine/core/event_dispatcher.h"
+#include "platform/desktop/host/ScreenCover.h"
 
 namespace desktop_host {
 
@@ -13,22 +13,15 @@ eng::RefPtr<VideoOverlay> VideoOverlay::create(int seconds) {
 }
 
 bool VideoOverlay::initWithSeconds(int seconds) {
-    auto* director = eng::Director::getInstance();
-    eng::Size size = director->getVisibleSize();
-    if (!initWithColor(eng::Color4B(0, 0, 0, 220), size.width, size.height)) return false;
-    setPosition(director->getVisibleOrigin());
-    setName(kName);
+    // The video has the screen: nothing below it gets a touch.
+    if (!initScreenCover(*this, kName)) return false;
+    eng::Size size = eng::Director::getInstance()->getVisibleSize();
     label_ = eng::Label::createWithSystemFont("", "", 40);
     if (!label_) return false;
     label_->setTextColor(eng::Color4B(255, 255, 255, 255));
     label_->setPosition(size.width / 2, size.height / 2);
     addChild(label_);
     setSecondsLeft(seconds);
-    // The video has the screen: nothing below it gets a touch.
-    auto touches = eng::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
     return true;
 }
 

@@ -1,0 +1,35 @@
+// The base of every screen scene: the shared background (a picture stretched
+// across the visible width and a decorative strip along the bottom edge and,
+// turned over, along the top edge). When the window changes shape the
+// background is laid out again on the new visible area before it is drawn.
+#pragma once
+
+#include "engine/core/scene.h"
+#include "engine/render/sprite.h"
+#include "ui/VisibleArea.h"
+
+class BaseScene : public eng::Scene {
+public:
+    static eng::RefPtr<BaseScene> create();
+    const char* getTypeName() const override { return "BaseScene"; }
+
+    // Adds the background picture and the two strips, each by its flag, at
+    // z-order 0 below everything the scene adds afterwards. Call it once,
+    // after the scene is initialised and before adding its layers.
+    virtual void initBG(bool background, bool bottom, bool top);
+
+    // The pictures laid by initBG (null when not asked for).
+    eng::Sprite* getBackgroundSprite() const { return background_.get(); }
+    eng::Sprite* getBottomOverlay() const { return bottom_.get(); }
+    eng::Sprite* getTopOverlay() const { return top_.get(); }
+
+    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
+               uint32_t parentFlags) override;
+
+private:
+    // Places and stretches the pictures on the area.
+    void layoutBG(const VisibleArea& area);
+
+    eng::RefPtr<eng::Sprite> background_, bottom_, top_;
+    VisibleArea laidOn_;
+};

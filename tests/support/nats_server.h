@@ -1,0 +1,96 @@
+// A real nats-server for tests and benchmarks: the loopback server the CTest
+// fixture started (its URL in a file), or a private one started here on a
+// free loopback port, for cases that stop the server or need its settings.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace test_support {
+
+// The URL in DIR/url, written by the fixture's start step; empty when none.
+inline std::string fixtureServerUrl(const std::string& dir) {
+    std::ifstream in(dir + "/url");
+    std::string url;
+    std::getline(in, url);
+    return url;
+}
+
+inline std::string natsServerBinary() {
+    for (const char* p : {"/usr/sbin/nats-server", "/usr/bin/nats-server"})
+        if (access(p, X_OK) == 0) return p;
+    return "nats-server";
+}
+
+// Starts a process; its pid, or -1.
+inline pid_t spawnProcess(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    return pid;
+}
+
+class NatsServerProcess {
+public:
+    // conf: a nats-server configuration file; extra: more command-line options.
+    explicit NatsServerProcess(const std::string& conf, std::vector<std::string> extra = {}) {
+        char tmpl[] = "/tmp/tarvolin-nats-XXXXXX";
+        dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::vector<std::string> argv = {
+            natsServerBinary(), "-c", conf, "-a", "127.0.0.1", "-p", "-1", "--ports_file_dir", dir_, "-l",
+            dir_ + "/nats.log"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        pid_ = spawnProcess(argv);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pid_ > 0 && url_.empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+                if (e.path().extension() != ".ports") continue;
+                std::ifstream in(e.path());
+                std::stringstream ss;
+                ss << in.rdbuf();
+                std::smatch m;
+                std::string text = ss.str();
+                if (std::regex_search(text, m, std::regex("\"(nats://[^\"]+)\""))) url_ = m[1];
+            }
+        }
+    }
+    ~NatsServerProcess() {
+        stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& url() const { return url_; }
+    // Stops the server as an operator would (SIGTERM) and waits for it.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    std::string dir_;
+    std::string url_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace test_support
