@@ -20,8 +20,10 @@ mkdir -p "$OUT"
 for bin in "$BUILD"/bin/fuzz_*; do
     corpus="$(basename "$bin" | sed 's/^fuzz_//')"
     mkdir -p "$OUT/$corpus/corpus" "$OUT/$corpus/artifacts"
+    dict=""
+    [ -f "fuzz/$corpus.dict" ] && dict="-dict=fuzz/$corpus.dict"
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$bin" -runs="$RUNS" -max_total_time="$SECONDS_EACH" \
-        -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$OUT/$corpus/artifacts/" \
+        -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$OUT/$corpus/artifacts/" $dict \
         "$OUT/$corpus/corpus" "fuzz/corpus/$corpus" >"$OUT/$corpus/log.txt" 2>&1 &
 done
 wait

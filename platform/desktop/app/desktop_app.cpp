@@ -251,10 +251,6 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         return 2;
     }
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
-    // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
-    // online rooms) are answered by the desktop stand-in, under the data folder.
-    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
-
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
         std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
@@ -270,6 +266,10 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
+    // online rooms) are answered by the desktop stand-in, under the data
+    // folder. From here on every way out closes its rooms first.
+    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
 
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderTarget> target;
@@ -280,6 +280,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
+            host->closeRooms();
             SDL_Quit();
             return 2;
         }
