@@ -12,6 +12,7 @@
 
 #include "platform/desktop/app/script.h"
 #include "platform/desktop/host/HostFiles.h"
+#include "platform/desktop/host/RoomWire.h"
 
 namespace fuzzing {
 
@@ -48,6 +49,28 @@ inline bool hostFiles(const uint8_t* data, std::size_t size) {
         return false;
     rapidjson::Document back;
     return files::parseObject(files::toJson(doc), back) && files::scoreOf(back, "classic", "tester") == after;
+}
+
+// A message off the online rooms' wire: refused with a reason, or read into
+// an envelope that encodes back to a message that reads the same; any body
+// made into this player's own name is a name a peer may show.
+inline bool roomWire(const uint8_t* data, std::size_t size) {
+    namespace wire = desktop_host::room_wire;
+    wire::Envelope e;
+    const char* why = nullptr;
+    if (!wire::decode(reinterpret_cast<const char*>(data), size, e, why)) {
+        if (!why || !*why) return false;
+    } else {
+        std::string again = wire::encode(e);
+        wire::Envelope back;
+        if (!wire::decode(again.data(), again.size(), back, why) || back.kind != e.kind ||
+            back.from != e.from || back.ref != e.ref || back.num != e.num || back.body != e.body ||
+            wire::encode(back) != again)
+            return false;
+    }
+    std::string name(reinterpret_cast<const char*>(data), size);
+    wire::isAcceptableName(name);
+    return wire::isAcceptableName(wire::acceptableOwnName(name));
 }
 
 }  // namespace fuzzing

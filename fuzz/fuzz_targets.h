@@ -124,8 +124,8 @@ inline bool uiTexts(const uint8_t* data, std::size_t size) {
     bool parsed = LanguageManager::parseTexts(text, doc, reason);
     if (parsed != reason.empty()) return false;
     if (parsed && doc.IsObject())
-        for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
-            LanguageManager::textIn(doc, std::string(m->name.GetString(), m->name.GetStringLength()));
+        for (const auto& m : doc.GetObject())
+            LanguageManager::textIn(doc, std::string(m.name.GetString(), m.name.GetStringLength()));
     return true;
 }
 

@@ -113,13 +113,13 @@ UserDefault::StoreText UserDefault::parseStoreText(const std::string& text,
     }
     if (!doc.IsObject()) return StoreText::NOT_OBJECT;
     StoreText result = StoreText::OK;
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-        if (!it->value.IsString()) {
+    for (const auto& entry : doc.GetObject()) {
+        if (!entry.value.IsString()) {
             result = StoreText::NON_TEXT_ENTRIES;
             continue;
         }
-        out[std::string(it->name.GetString(), it->name.GetStringLength())] =
-            std::string(it->value.GetString(), it->value.GetStringLength());
+        out[std::string(entry.name.GetString(), entry.name.GetStringLength())] =
+            std::string(entry.value.GetString(), entry.value.GetStringLength());
     }
     return result;
 }

@@ -82,5 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Target{"animation_xml", fuzzing::animationXml},
                       Target{"sprite_sheet", fuzzing::spriteSheet},
                       Target{"bitmap_font", fuzzing::bitmapFont}, Target{"script_file", fuzzing::scriptFile},
-                      Target{"host_files", fuzzing::hostFiles}),
+                      Target{"host_files", fuzzing::hostFiles}, Target{"room_wire", fuzzing::roomWire}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.corpus); });

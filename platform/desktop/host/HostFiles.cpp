@@ -28,7 +28,8 @@ template <class Keep>
 bool keepOnly(rapidjson::Value& object, const std::string& name, Keep keep, bool& changed) {
     rapidjson::Value key = keyOf(name);
     bool found = false;
-    for (auto m = object.MemberBegin(); m != object.MemberEnd();) {
+    // "<", not "!=": C++20's reversed comparisons make RapidJSON's "!=" ambiguous.
+    for (auto m = object.MemberBegin(); m < object.MemberEnd();) {
         if (m->name != key) {
             ++m;
         } else if (!found && keep(m->value)) {
