@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <pugixml.hpp>
 
 #include "engine/base/log.h"
@@ -32,6 +33,22 @@ std::string trimmed(const std::string& s) {
     if (b == std::string::npos) return std::string();
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
+}
+
+// The element's whole text, blanks around it aside and a leading '+'
+// allowed, as one number of type T.
+template <class T>
+bool numberOf(const pugi::xml_node& node, T& out) {
+    std::string t = trimmed(textOf(node));
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b < e && *b == '+') ++b;
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>)
+        r = std::from_chars(b, e, out, std::chars_format::general);
+    else
+        r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
 }
 
 struct PlistReader {
@@ -83,13 +100,8 @@ struct PlistReader {
             return true;
         }
         if (std::strcmp(name, "integer") == 0) {
-            std::string t = trimmed(textOf(node));
-            const char* b = t.data();
-            const char* e = b + t.size();
-            if (b < e && *b == '+') ++b;
             long long v = 0;
-            auto r = std::from_chars(b, e, v);
-            if (r.ec != std::errc() || r.ptr != e) return fail("bad integer");
+            if (!numberOf(node, v)) return fail("bad integer");
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 out = Value(static_cast<int>(v));
             else if (v > 0 && v <= static_cast<long long>(std::numeric_limits<unsigned>::max()))
@@ -99,13 +111,8 @@ struct PlistReader {
             return true;
         }
         if (std::strcmp(name, "real") == 0) {
-            std::string t = trimmed(textOf(node));
-            const char* b = t.data();
-            const char* e = b + t.size();
-            if (b < e && *b == '+') ++b;
             double v = 0;
-            auto r = std::from_chars(b, e, v, std::chars_format::general);
-            if (r.ec != std::errc() || r.ptr != e) return fail("bad real");
+            if (!numberOf(node, v)) return fail("bad real");
             out = Value(v);
             return true;
         }
