@@ -9,7 +9,6 @@
 // two keys of one save would leave a store that is neither the old nor the
 // new one. TARVOLIN_KILLS sets the number of rounds (default 20); the long
 // form is scripts/kill_test.sh.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
