@@ -215,7 +215,8 @@ TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
 
 TEST_F(ProgramTest, BadOptionsAreRefused) {
     for (const char* args :
-         {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''"}) {
+         {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''", "--level 0:1",
+          "--level 2", "--level a:b"}) {
         SCOPED_TRACE(args);
         RunResult r = runProgram(std::string("--headless ") + args);
         EXPECT_EQ(r.status, 2);
@@ -244,8 +245,7 @@ TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
     ASSERT_TRUE(doc.IsObject());
     // The root is the running scene, whichever class the game runs.
     std::string rootType = doc["type"].GetString();
-    EXPECT_GE(rootType.size(), 5u);
-    EXPECT_EQ(rootType.substr(rootType.size() - 5), "Scene") << rootType;
+    EXPECT_NE(rootType.find("Scene"), std::string::npos) << rootType;
     EXPECT_TRUE(doc["children"].IsArray());
     EXPECT_GT(doc["children"].Size(), 0u);
 

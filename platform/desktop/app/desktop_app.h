@@ -26,6 +26,9 @@ struct Options {
     std::string script;       // scripted run
     bool haveSeed = false;
     uint32_t seed = 0;
+    // --level P:L, counted from 1: start in that puzzle level; 0: not asked.
+    int levelPackage = 0;
+    int level = 0;
     bool help = false;
     // Entries the asset tree must hold (set by the program, not an option).
     std::vector<std::string> requiredAssets;
