@@ -4,11 +4,12 @@
 // writes must parse and be either its old version or its new one whole.
 //
 // Every round starts the headless game on a data folder whose store holds
-// values the game rewrites in another (canonical) form at its first
-// background step, so that step changes every key it writes: a kill between
-// two keys of one save would leave a store that is neither the old nor the
-// new one. TARVOLIN_KILLS sets the number of rounds (default 20); the long
-// form is scripts/kill_test.sh.
+// values in a stale form the game reads but writes back otherwise, so its
+// first background step changes every key it writes: a kill between two
+// keys of one save would leave a store that is neither the old nor the new
+// one. The new versions come from the same start run to its end without a
+// kill (runs are seeded, on the virtual clock). TARVOLIN_KILLS sets the
+// number of rounds (default 20); the long form is scripts/kill_test.sh.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,7 +40,7 @@ using Store = std::map<std::string, std::string>;
 
 namespace {
 
-constexpr int kShots = 8;
+constexpr int kShots = 6;
 
 // The session: launch, the background step (the store is rewritten), then
 // screenshots and a tree dump between frames, then quit (a second
@@ -59,10 +60,6 @@ std::string session(const std::string& folder, bool reference) {
 // ignores: the game reads the same value and writes it back without them.
 std::string stale(const std::string& value, int round) {
     return UserDefaultEnc::base64_encode(value) + "#round-" + std::to_string(round);
-}
-
-std::string canonical(const std::string& stored) {
-    return UserDefaultEnc::base64_encode(UserDefaultEnc::base64_decode(stored));
 }
 
 struct GameRun {
@@ -145,14 +142,6 @@ bool writeStore(const std::string& path, const Store& values) {
     return eng::FileUtils::getInstance()->writeStringToFile(eng::UserDefault::storeText(values), path);
 }
 
-// What the store looks like once the game's background step has written it:
-// every key the game reads is written back canonically.
-Store rewritten(const Store& before, const std::set<std::string>& keysTheGameWrites) {
-    Store after = before;
-    for (const auto& key : keysTheGameWrites) after[key] = before.count(key) ? canonical(before.at(key)) : "";
-    return after;
-}
-
 int killCount() {
     const char* n = std::getenv("TARVOLIN_KILLS");
     int kills = n ? std::atoi(n) : 20;
@@ -164,54 +153,76 @@ int killCount() {
 TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
     char tmpl[] = "/tmp/tarvolin-kill-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl, data = root + "/data";
+    const std::string root = tmpl, data = root + "/data", refData = root + "/reference-data";
     const std::string shot = root + "/shot.png", tree = root + "/tree.json";
     auto* files = eng::FileUtils::getInstance();
     ASSERT_TRUE(files->createDirectory(data));
+    ASSERT_TRUE(files->createDirectory(refData));
     ASSERT_TRUE(files->writeStringToFile(session(root, true), root + "/reference.txt"));
     ASSERT_TRUE(files->writeStringToFile(session(root, false), root + "/session.txt"));
 
-    // A reference run without kills: which keys the game writes, how long
-    // the saving part of a run takes, and every picture and tree it makes.
-    ASSERT_TRUE(files->createDirectory(root + "/reference-data"));
-    GameRun reference =
-        runGame(root + "/reference-data", {root, root + "/reference-data"}, root + "/reference.txt", 0, 0);
-    ASSERT_EQ(reference.status, 0);
+    // A first run without kills: which keys the game writes, and how many
+    // file events the saves of a session make.
+    GameRun first = runGame(refData, {root, refData}, root + "/reference.txt", 0, 0);
+    ASSERT_EQ(first.status, 0);
     bool ok = false;
-    Store written = readStore(root + "/reference-data/settings.json", ok);
-    ASSERT_TRUE(ok);
     std::set<std::string> keys;
-    for (const auto& entry : written) keys.insert(entry.first);
+    for (const auto& entry : readStore(refData + "/settings.json", ok)) keys.insert(entry.first);
+    ASSERT_TRUE(ok);
     ASSERT_TRUE(keys.count("userdata") && keys.count("key_tutorialstep")) << keys.size();
-    std::set<std::string> pictures;
-    for (int k = 0; k < kShots; ++k)
-        pictures.insert(test_support::readFile(root + "/ref_shot_" + std::to_string(k) + ".png"));
-    const std::string treeText = test_support::readFile(root + "/ref_tree.json");
-    ASSERT_FALSE(treeText.empty());
-    ASSERT_GT(reference.events, 4);
+    ASSERT_GT(first.events, 4);
+
+    // Two old stores take turns; the new versions of each come from the
+    // same start, seeded alike, run to its end on a copy of the data folder.
+    struct Version {
+        Store before, after;
+        std::set<std::string> pictures;
+        std::string tree;
+    };
+    std::map<int, Version> versions;
+    auto versionOf = [&](int variant) -> const Version& {
+        auto it = versions.find(variant);
+        if (it != versions.end()) return it->second;
+        Version v;
+        // Every value the game writes, stale; the record differs by variant.
+        dataUserInfo record;
+        record.gold = 100 + variant;
+        record.hsClassic = 1000 * (variant + 1);
+        record.chapters.resize(3, dataChapterInfo{variant + 2});
+        for (const auto& key : keys)
+            v.before[key] = stale(key == "userdata" ? DataUserInfoCodec::toJson(record) : "", variant);
+        v.before["key_tutorialstep"] = stale("0", variant);
+        v.before["key_not_read_by_the_game"] = stale("kept as it is", variant);
+        fs::remove_all(refData);
+        files->createDirectory(refData);
+        writeStore(refData + "/settings.json", v.before);
+        bool read = runGame(refData, {}, root + "/reference.txt", 0, 0).status == 0;
+        v.after = readStore(refData + "/settings.json", read);
+        EXPECT_TRUE(read);
+        for (int k = 0; k < kShots; ++k)
+            v.pictures.insert(test_support::readFile(root + "/ref_shot_" + std::to_string(k) + ".png"));
+        v.tree = test_support::readFile(root + "/ref_tree.json");
+        return versions.emplace(variant, std::move(v)).first->second;
+    };
 
     std::mt19937 rng(20261227);
     const int rounds = killCount();
     int storeOld = 0, storeNew = 0, leftovers = 0, shotsSeen = 0;
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // The old store of this round: every value the game writes, stale.
-        dataUserInfo record;
-        record.gold = round;
-        record.hsClassic = 10 * round;
-        record.chapters.resize(3, dataChapterInfo{round % 7});
-        Store before;
-        for (const auto& key : keys)
-            before[key] = stale(key == "userdata" ? DataUserInfoCodec::toJson(record) : "", round);
-        before["key_tutorialstep"] = stale("0", round);
-        before["key_not_read_by_the_game"] = stale("kept as it is", round);
+        const Version& version = versionOf(round % 2);
+        const Store& before = version.before;
+        const Store& after = version.after;
         ASSERT_TRUE(writeStore(data + "/settings.json", before));
-        const Store after = rewritten(before, keys);
+        // The old versions of the picture and the tree: what is there now.
+        std::set<std::string> pictures = version.pictures;
+        pictures.insert(test_support::readFile(shot));
+        const std::set<std::string> trees{test_support::readFile(tree), version.tree};
 
         // After a random file event of the saves, within a couple of
         // milliseconds: every other round one of the store's own (its write
         // is the session's first: temporary created, closed, renamed).
-        int event = std::uniform_int_distribution<int>(1, round % 2 ? 3 : reference.events)(rng);
+        int event = std::uniform_int_distribution<int>(1, round % 2 ? 3 : first.events)(rng);
         int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
         GameRun run = runGame(data, {root, data}, root + "/session.txt", event, delay);
         ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
@@ -234,7 +245,7 @@ TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
             EXPECT_TRUE(pictures.count(test_support::readFile(shot))) << "a picture that is no whole frame";
         }
         if (fs::exists(tree)) {
-            EXPECT_EQ(test_support::readFile(tree), treeText);
+            EXPECT_TRUE(trees.count(test_support::readFile(tree))) << "a tree dump that is no whole one";
         }
         for (const auto& e : fs::directory_iterator(root))
             leftovers += e.path().filename().string().find(".tmp-") != std::string::npos;

@@ -26,6 +26,8 @@ TEST(HostFiles, ScoresRaiseOnDamagedLeaderboardsAsOnGoodOnes) {
         {R"({"classic": [], "online": {"tester": 3}})", -1, 200, 200},
         {R"({"classic": {"tester": 1.5}})", -1, 10, 10},
         {R"({"classic": {"tester": 9223372036854775807}})", 9223372036854775807LL, 10, 9223372036854775807LL},
+        // Numbers beyond a double (found by fuzzing) write back whole.
+        {R"({"classic": {"other": 20000004E308, "tester": 7}, "x": [-Infinity, NaN]})", 7, 5, 7},
         // Not an object at all: an empty one.
         {"[1, 2]", -1, 40, 40},
         {R"({"classic": [)", -1, 40, 40},

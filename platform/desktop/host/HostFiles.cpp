@@ -63,8 +63,13 @@ bool parseObject(const std::string& text, rapidjson::Document& doc) {
 
 std::string toJson(const rapidjson::Value& value) {
     rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-    value.Accept(w);
+    // Numbers too large for a double read as infinities (the reader takes
+    // "Infinity" too); they are written the same way, so a file that was
+    // read can always be written back whole.
+    rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                      rapidjson::kWriteNanAndInfFlag>
+        w(buf);
+    if (!value.Accept(w)) return std::string();
     return std::string(buf.GetString(), buf.GetSize());
 }
 

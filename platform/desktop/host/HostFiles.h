@@ -13,7 +13,8 @@ namespace desktop_host::host_files {
 // The text as a JSON object in doc; false (doc an empty object) when it is
 // not one.
 bool parseObject(const std::string& text, rapidjson::Document& doc);
-// Compact JSON text of a value.
+// Compact JSON text of a value (non-finite numbers as NaN and Infinity, as
+// parseObject reads them).
 std::string toJson(const rapidjson::Value& value);
 
 // The profile's "signedIn" flag; false when absent or not a bool.
