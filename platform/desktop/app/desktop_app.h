@@ -29,6 +29,8 @@ struct Options {
     // --level P:L, counted from 1: start in that puzzle level; 0: not asked.
     int levelPackage = 0;
     int level = 0;
+    // --editor: open the level editor, in a window as wide as it is laid out for.
+    bool editor = false;
     bool help = false;
     // Entries the asset tree must hold (set by the program, not an option).
     std::vector<std::string> requiredAssets;
