@@ -1,7 +1,8 @@
 // The game binary itself, killed (SIGKILL) at random moments while it saves:
 // during the background step's write of the settings store, and while it
-// writes screenshots and tree dumps. After every kill each file the game
-// writes must parse and be either its old version or its new one whole.
+// writes screenshots and tree dumps, and while the level editor writes level
+// files. After every kill each file the game writes must parse and be either
+// its old version or its new one whole.
 //
 // Every round starts the headless game on a data folder whose store holds
 // values in a stale form the game reads but writes back otherwise, so its
@@ -31,6 +32,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "services/DataUserInfoCodec.h"
+#include "services/PuzzleStoringManager.h"
 #include "services/UserDefaultEnc.h"
 #include "support/read_file.h"
 
@@ -71,7 +73,7 @@ struct GameRun {
 // a save (a temporary file created or closed, a file renamed into place);
 // killAfter > 0 kills the game delayUs after the killAfter-th of them.
 GameRun runGame(const std::string& dataDir, const std::vector<std::string>& watched,
-                const std::string& script, int killAfter, int delayUs) {
+                const std::string& script, int killAfter, int delayUs, bool editor = false) {
     int notes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     for (const auto& folder : watched)
         inotify_add_watch(notes, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
@@ -85,8 +87,12 @@ GameRun runGame(const std::string& dataDir, const std::vector<std::string>& watc
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string bin = std::string(TARVOLIN_BIN_DIR) + "/tarvolin";
-        execl(bin.c_str(), bin.c_str(), "--headless", "--seed", "7", "--data-dir", dataDir.c_str(),
-              "--script", script.c_str(), static_cast<char*>(nullptr));
+        if (editor)
+            execl(bin.c_str(), bin.c_str(), "--headless", "--editor", "--seed", "7", "--data-dir",
+                  dataDir.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(bin.c_str(), bin.c_str(), "--headless", "--seed", "7", "--data-dir", dataDir.c_str(),
+                  "--script", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // The pipe closes when the game ends: its write end is the child's only.
@@ -260,5 +266,78 @@ TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
         "kill test: %d kills; store found old %d, new %d times; %d screenshots checked; "
         "%d temporary files of killed writers seen\n",
         rounds, storeOld, storeNew, shotsSeen, leftovers);
+    fs::remove_all(root);
+}
+
+namespace {
+
+// An editor session that writes the level files at every step: a new
+// package and a new level in a folder of its own, the board's cells, a piece
+// with its solution and start places (places on the editor's 1800 x 1136
+// view, see docs/scripts.md).
+std::string editorSession(const std::string& levels) {
+    return "wait 0.5\ntap 1500 557\nwait 0.7\ntap 1000 150\ntext " + levels +
+           "\ntap 1000 80\nwait 0.2\ntap 200 1006\nwait 0.2\ntap 600 1006\nwait 0.2\ntap 1600 500\nwait 0.7\n"
+           "tap 1500 957\ntap 1500 607\ndrag 648 372 1096 372 0.5\ntap 1500 757\ntap 1495 157\ntap 1500 757\n"
+           "tap 1650 307\ntap 1500 757\ndrag 648 92 1152 204 0.5\nwait 0.3\ntap 1500 757\ntap 1500 557\n"
+           "drag 1152 372 648 92 0.5\nwait 0.3\ntap 1500 757\nquit\n";
+}
+
+// A level file as the game writes it: it parses, and reading and writing it
+// again gives the same bytes (a torn or mixed file cannot).
+bool isWholeLevelFile(const fs::path& file) {
+    auto* files = eng::FileUtils::getInstance();
+    const std::string text = test_support::readFile(file);
+    if (file.filename() == "tarvolin.puzzle.info.plist") {
+        eng::ValueVector counts = files->getValueVectorFromData(text.data(), text.size());
+        return !counts.empty() && files->valueVectorToPlistString(counts) == text;
+    }
+    eng::ValueMap map = files->getValueMapFromData(text.data(), text.size());
+    if (map.empty()) return false;
+    auto package = PuzzleStoringManager::valueMapToPackage(map);
+    return files->valueMapToPlistString(PuzzleStoringManager::packageToValueMap(*package)) == text;
+}
+
+}  // namespace
+
+TEST(KillTest, AKilledEditorLeavesEveryLevelFileWhole) {
+    if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/packer_plists/tarvolin_0.plist"))
+        GTEST_SKIP() << "the asset tree was not built";
+    char tmpl[] = "/tmp/tarvolin-kill-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl, data = root + "/data", levels = root + "/levels", lvs = levels + "/lvs";
+    auto* files = eng::FileUtils::getInstance();
+    ASSERT_TRUE(files->createDirectory(data));
+    ASSERT_TRUE(files->createDirectory(lvs));
+    ASSERT_TRUE(files->writeStringToFile(editorSession(levels), root + "/editor.txt"));
+
+    // A first run without a kill: how many file events its saves make. Every
+    // later session adds a package more.
+    GameRun first = runGame(data, {lvs}, root + "/editor.txt", 0, 0, true);
+    ASSERT_EQ(first.status, 0);
+    ASSERT_GT(first.events, 6);
+
+    std::mt19937 rng(20261228);
+    const int rounds = std::max(1, killCount() / 2);
+    int checked = 0, leftovers = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int event = std::uniform_int_distribution<int>(1, first.events)(rng);
+        int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
+        GameRun run = runGame(data, {lvs}, root + "/editor.txt", event, delay, true);
+        ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
+        for (const auto& e : fs::directory_iterator(lvs)) {
+            std::string name = e.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos) {
+                ++leftovers;
+                continue;
+            }
+            ++checked;
+            EXPECT_TRUE(isWholeLevelFile(e.path())) << name << " is no whole level file";
+        }
+    }
+    std::printf(
+        "kill test (editor): %d kills; %d level files checked; %d temporary files of killed writers seen\n",
+        rounds, checked, leftovers);
     fs::remove_all(root);
 }
