@@ -53,6 +53,11 @@ GameApplication::~GameApplication() {
 
 GameApplication* GameApplication::current() { return g_current; }
 
+const std::vector<std::string>& GameApplication::searchPaths() {
+    static const std::vector<std::string> paths{"images", "languages", "packer_plists", "fonts"};
+    return paths;
+}
+
 void GameApplication::initGLContextAttrs() {
     eng::GLContextAttrs attrs;
     attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
@@ -72,7 +77,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     logStep(3, "60 frames a second");
     director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, eng::ResolutionPolicy::FIXED_HEIGHT);
     logStep(4, "design resolution");
-    eng::FileUtils::getInstance()->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+    eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
     logStep(5, "search paths");
     GameDataManager::getInstance()->openDataLocal();
     logStep(6, "player record");

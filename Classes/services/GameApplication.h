@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 
@@ -19,6 +21,9 @@ public:
 
     // The running application object, if any.
     static GameApplication* current();
+    // The asset folders the launch searches ("images", "languages", ...):
+    // a platform checks its asset tree holds them before it starts the game.
+    static const std::vector<std::string>& searchPaths();
 
 private:
     friend std::unique_ptr<eng::Application> createGameApplication();

@@ -16,6 +16,7 @@
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
 #include "engine/platform/text_input.h"
+#include "desktop/program_fixture.h"
 #include "platform/desktop/app/script.h"
 
 using namespace desktop;
@@ -81,6 +82,9 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"shot\n", "line 1: shot needs a file name"},
         {"quit now\n", "line 1: quit takes no arguments"},
         {"down nan 1\n", "line 1: down needs a point"},
+        // A coordinate no float holds, as a fuzzer found.
+        {"move 1 5e95\n", "line 1: move needs a point"},
+        {"drag 320 150 320 5888888888888888888888888888888888888888800 0.5\n", "line 1: drag needs two points"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
@@ -198,41 +202,9 @@ TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {
 
 // ---- the program itself ----
 
-namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
-
-RunResult runProgram(const std::string& args) {
-    std::string errFile = "/tmp/tarvolin-desktop-test-" + std::to_string(getpid()) + ".err";
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(TARVOLIN_BIN_DIR) +
-                      "/tarvolin " + args + " >/dev/null 2>" + errFile;
-    RunResult r;
-    int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream f(errFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    r.err = ss.str();
-    std::remove(errFile.c_str());
-    return r;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tarvolin-prog-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
-    std::string dir;
-};
-
-}  // namespace
+using program_test::ProgramTest;
+using program_test::RunResult;
+using program_test::runProgram;
 
 TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
     write("bad.txt", "wait 0.1\n\nfly 1 2\n");

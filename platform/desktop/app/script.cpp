@@ -18,6 +18,9 @@ using Kind = ScriptCommand::Kind;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kMaxSeconds = 24 * 3600;
+// Points far outside any screen; beyond this a coordinate would not even
+// survive the conversion to a float.
+constexpr double kMaxCoordinate = 1e6;
 constexpr int kTouchId = 0;
 
 bool parseNumber(const std::string& s, double& out) {
@@ -76,6 +79,11 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
                 if (!parseNumber(w[k + 1], v[k])) return false;
             return true;
         };
+        auto onScreenScale = [](const double* v, size_t count) {
+            for (size_t k = 0; k < count; ++k)
+                if (std::fabs(v[k]) > kMaxCoordinate) return false;
+            return true;
+        };
         ScriptCommand c{};
         c.line = lineNo;
         double v[5] = {};
@@ -89,11 +97,12 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
             c.kind = Kind::FRAMES;
             c.frames = static_cast<int>(v[0]);
         } else if (name == "down" || name == "move" || name == "up" || name == "tap") {
-            if (!nums(2, v)) return fail(name + " needs a point: " + name + " X Y");
+            if (!nums(2, v) || !onScreenScale(v, 2)) return fail(name + " needs a point: " + name + " X Y");
             c.kind = name == "down" ? Kind::DOWN : name == "move" ? Kind::MOVE : name == "up" ? Kind::UP : Kind::TAP;
             c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
         } else if (name == "drag") {
-            if (!nums(5, v) || v[4] < 0 || v[4] > kMaxSeconds) return fail("drag needs two points and seconds: drag X1 Y1 X2 Y2 S");
+            if (!nums(5, v) || !onScreenScale(v, 4) || v[4] < 0 || v[4] > kMaxSeconds)
+                return fail("drag needs two points and seconds: drag X1 Y1 X2 Y2 S");
             c.kind = Kind::DRAG;
             c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
             c.b = eng::Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
