@@ -100,10 +100,9 @@ eng::RefPtr<LayerPuzzleMenu> LayerPuzzleMenu::create() {
 
 LayerPuzzleMenu::LayerPuzzleMenu() = default;
 
-LayerPuzzleMenu::~LayerPuzzleMenu() {
-    levelCells.clear();
-    levelCells.shrink_to_fit();
-}
+// The pages, cells and buttons belong to the node tree; only the list of
+// cells is the layer's own.
+LayerPuzzleMenu::~LayerPuzzleMenu() = default;
 
 bool LayerPuzzleMenu::init() {
     if (!Layer::init()) return false;
