@@ -534,11 +534,13 @@ void defPanels() {
                                                              {"package_locked.png", hex("#5B607A")}};
     for (const auto& [name, c] : packs) {
         const Rgb col = c;
-        def(name, 580, 140, [col](Svg& s) {
-            softShadow(s, "<rect x=\"6\" y=\"6\" width=\"568\" height=\"124\" rx=\"30\"/>", 4, 3, 0.45f);
-            glossyRect(s, 6, 5, 568, 126, 30, col, 0.06f);
+        // As wide as the chooser's list; the dark plate holds the star and
+        // the progress box, centred 95 points left of the right edge.
+        def(name, 600, 140, [col](Svg& s) {
+            softShadow(s, "<rect x=\"6\" y=\"6\" width=\"588\" height=\"124\" rx=\"30\"/>", 4, 3, 0.45f);
+            glossyRect(s, 6, 5, 588, 126, 30, col, 0.06f);
             s.add(
-                "<rect x=\"424\" y=\"20\" width=\"136\" height=\"96\" rx=\"22\" fill=\"#000000\" "
+                "<rect x=\"437\" y=\"20\" width=\"136\" height=\"96\" rx=\"22\" fill=\"#000000\" "
                 "fill-opacity=\"0.18\"/>");
         });
     }
