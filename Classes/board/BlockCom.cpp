@@ -90,6 +90,11 @@ BlockCom::BlockCom() {
 
 BlockCom::~BlockCom() = default;
 
+bool BlockCom::init(TableMatrix* matrix) {
+    replaceCellsOutside(matrix, 0, kMaxTileColor, 0);
+    return GridCom::init(matrix);
+}
+
 void BlockCom::reloadBlocksUIAndCalculateBlockScore() {
     eng::Node* owner = getOwner();
     if (!owner || !tableMatrix) return;
@@ -149,6 +154,7 @@ void BlockCom::reloadBlocksUIAndCalculateBlockScore() {
 }
 
 void BlockCom::changeMatrix(TableMatrix* matrix) {
+    replaceCellsOutside(matrix, 0, kMaxTileColor, 0);
     adoptMatrix(matrix);
     calculateLimitCordinates();
     reloadBlocksUIAndCalculateBlockScore();
@@ -157,6 +163,7 @@ void BlockCom::changeMatrix(TableMatrix* matrix) {
 void BlockCom::addOrRemoveCell(int row, int col, CellColorType value) {
     if (!tableMatrix || row < 0 || row >= getRowCount() || col < 0 || col >= int((*tableMatrix)[row].size()))
         return;
+    if (value < 0 || value > kMaxTileColor) value = 0;
     (*tableMatrix)[row][col] = int16_t(value);
     calculateLimitCordinates();
     reloadBlocksUIAndCalculateBlockScore();

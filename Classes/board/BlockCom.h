@@ -22,6 +22,9 @@ public:
 
     BlockCom();
     ~BlockCom() override;
+    // Cells that name no tile colour (a damaged tray slot or level file)
+    // are dropped from the piece, as the board takes them for empty cells.
+    bool init(TableMatrix* matrix) override;
 
     virtual eng::Vec2 getStartPosOwner() const { return startPosOwner; }
     virtual void setStartPosOwner(const eng::Vec2& p) { startPosOwner = p; }
@@ -41,7 +44,8 @@ public:
     // Rebuilds tiles, cell map, preview copies and the two counts. The piece
     // node must already be a child of the table's node.
     void reloadBlocksUIAndCalculateBlockScore();
-    // Takes the grid (frees the old one), recomputes the box, rebuilds.
+    // Takes the grid (frees the old one), drops cells that name no colour,
+    // recomputes the box, rebuilds.
     void changeMatrix(TableMatrix* matrix);
     void addOrRemoveCell(int row, int col, CellColorType value);
     // The piece's colour: the value at the left point of the box.

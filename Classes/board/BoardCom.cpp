@@ -21,11 +21,7 @@ BoardCom::BoardCom() {
 }
 
 bool BoardCom::init(TableMatrix* matrix) {
-    if (matrix) {
-        for (auto& row : *matrix)
-            for (auto& v : row)
-                if (v < 0 || v > kMaxTileValue) v = 1;
-    }
+    replaceCellsOutside(matrix, 0, kMaxTileValue, 1);
     return GridCom::init(matrix);
 }
 

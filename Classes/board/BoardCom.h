@@ -16,7 +16,7 @@ class BoardCom : public GridCom {
 public:
     static constexpr const char* COMPONENT_NAME = "BoardCom";
     // Highest board value that names a tile (colour 8).
-    static constexpr int kMaxTileValue = 9;
+    static constexpr int kMaxTileValue = kMaxTileColor + 1;
 
     static eng::RefPtr<BoardCom> create(TableMatrix* matrix);
     // Rows 5 to 14, all ten columns, set to 1: the classic 10 x 10 board.

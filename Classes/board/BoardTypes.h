@@ -10,6 +10,8 @@
 
 // A tile colour; 0 is none. Colour n shows "tile_%d.png" with n - 1.
 using CellColorType = int32_t;
+// The highest tile colour (eight tile pictures, "tile_0.png" to "tile_7.png").
+constexpr CellColorType kMaxTileColor = 8;
 
 // Shapes of generated pieces.
 enum BlockDefaulType : int32_t {

@@ -19,6 +19,13 @@ void GridCom::adoptMatrix(TableMatrix* matrix) {
     tableMatrix = matrix;
 }
 
+void GridCom::replaceCellsOutside(TableMatrix* matrix, int16_t lo, int16_t hi, int16_t replacement) {
+    if (!matrix) return;
+    for (auto& row : *matrix)
+        for (auto& v : row)
+            if (v < lo || v > hi) v = replacement;
+}
+
 bool GridCom::init(TableMatrix* matrix) {
     adoptMatrix(matrix);
     if (!eng::Component::init()) return false;

@@ -47,6 +47,9 @@ public:
     int16_t cellAt(int row, int col) const;
 
 protected:
+    // Sets every cell of the grid outside [lo, hi] to the replacement (a
+    // damaged save or level file must not reach the board as a stray value).
+    static void replaceCellsOutside(TableMatrix* matrix, int16_t lo, int16_t hi, int16_t replacement);
     // Replaces (and frees) the owned grid.
     void adoptMatrix(TableMatrix* matrix);
 

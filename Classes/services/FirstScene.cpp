@@ -1,8 +1,23 @@
 #include "services/FirstScene.h"
 
-#include "board/demo/BoardDemoScene.h"
+#include "gameplay/SceneGameplay.h"
+#include "services/GameManager.h"
 
-// The tutorial and the main menu come with their own screens; until then
-// the playable board stands in for both.
-eng::RefPtr<eng::Scene> createTutorialScene() { return BoardDemoScene::create(); }
-eng::RefPtr<eng::Scene> createMainMenuScene() { return BoardDemoScene::create(); }
+namespace {
+
+// A classic game that resumes the saved one, as the menu's classic button
+// starts it.
+eng::RefPtr<eng::Scene> classicGame() {
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
+    GameManager::getInstance()->setIsMultiPlayerGame(false);
+    return SceneGameplay::create();
+}
+
+}  // namespace
+
+eng::RefPtr<eng::Scene> createTutorialScene() {
+    return classicGame();
+}
+eng::RefPtr<eng::Scene> createMainMenuScene() {
+    return classicGame();
+}

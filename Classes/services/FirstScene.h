@@ -1,5 +1,5 @@
-// The scenes the launch can start with. They live with the screens that
-// build them; until those exist, the playable board scene stands in.
+// The scenes the launch can start with. Until the tutorial and the main
+// menu's mode buttons exist, both starts go straight into a classic game.
 #pragma once
 
 #include "engine/base/ref.h"

@@ -1,4 +1,5 @@
 // The nine piece shapes, their turns, and the piece component's view.
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -161,3 +162,40 @@ TEST_F(PieceViewTest, DimmingSetsTheTileOpacity) {
 }
 
 }  // namespace
+
+// A damaged tray slot or level file may hold piece values past the tile
+// colours: the piece drops those cells wherever it takes its grid, so no
+// stray value is placed on the board.
+TEST_F(PieceViewTest, CellsThatNameNoColourAreDroppedWhereThePieceTakesItsGrid) {
+    auto damaged = [] {
+        TableMatrix* m = BlockCom::createTableMatrixForBlock(BLOCK_BAR_4, 3, 0, 0, 0);
+        (*m)[0][0] = 15;
+        (*m)[0][2] = -1;
+        (*m)[0][3] = 9;
+        return m;
+    };
+    struct Case {
+        const char* how;
+        std::function<BlockCom*()> make;
+    };
+    const Case cases[] = {
+        {"created", [&] {
+             BlockCom* p = table->addBlock(damaged());
+             p->reloadBlocksUIAndCalculateBlockScore();
+             return p;
+         }},
+        {"changed", [&] { return setTray(0, damaged()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        BlockCom* p = c.make();
+        EXPECT_EQ(cellsOf(*p->getTableMatrix()), (Cells{{0, 1}}));
+        EXPECT_EQ(p->getBlockScore(), 1);
+        EXPECT_EQ(p->getRepresentCellType(), 3);
+    }
+    BlockCom* p = setTrayShape(1, BLOCK_SINGLE, 8);
+    p->addOrRemoveCell(0, 1, 11);
+    EXPECT_EQ(cellsOf(*p->getTableMatrix()), (Cells{{0, 0}}));
+    p->addOrRemoveCell(0, 1, 1);
+    EXPECT_EQ(cellsOf(*p->getTableMatrix()), (Cells{{0, 0}, {0, 1}}));
+}

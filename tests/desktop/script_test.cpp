@@ -307,8 +307,7 @@ TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
     ASSERT_TRUE(doc.IsObject());
     // The root is the running scene, whichever class the game runs.
     std::string rootType = doc["type"].GetString();
-    EXPECT_GE(rootType.size(), 5u);
-    EXPECT_EQ(rootType.substr(rootType.size() - 5), "Scene") << rootType;
+    EXPECT_NE(rootType.find("Scene"), std::string::npos) << rootType;
     EXPECT_TRUE(doc["children"].IsArray());
     EXPECT_GT(doc["children"].Size(), 0u);
 

@@ -1,0 +1,69 @@
+// The coin shop: a panel popup with the player's coin count and one tile that
+// plays a rewarded video and pays 30 coins once the video reports its reward.
+// The shop takes the rewarded-video listener slot when it is shown and keeps it
+// while shown or while a video it started runs, so the video events of another
+// screen (the in-game HUD's free hint) never pay shop coins. A grant adds to
+// the player record's gold as it stands at that moment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/render/label.h"
+#include "services/host/AdmobHelper.h"
+#include "ui/BasePopupMulti.h"
+
+class PopupShop : public BasePopupMulti, public AdmobListener {
+public:
+    static constexpr int kTitleTag = 11;
+    static constexpr int kWatchVideoTag = 6;
+    static constexpr int kCloseTag = 7;
+    static constexpr int kVideoCoins = 30;
+    static constexpr const char* kNotificationBuyDone = "shopbuydone";
+    static constexpr const char* kNotificationChangeLanguage = "changelanguage";
+
+    // Null when the popup cannot be built. Built hidden.
+    static eng::RefPtr<PopupShop> create();
+    PopupShop();
+    ~PopupShop() override;
+    const char* getTypeName() const override { return "PopupShop"; }
+
+    bool init() override;
+    void Show() override;
+    void Hide() override;
+
+    // Title text and font, counter font (also while hidden).
+    virtual void onChangeLanguage(eng::Ref* sender);
+    void onRewarded() override;
+    void onRewardedVideoAdClosed() override;
+    void onRewardedVideoAdFailedToLoad() override;
+    void onRewardedVideoAdLoaded() override;
+    void onRewardedVideoAdOpened() override;
+    void onRewardedVideoStarted() override;
+    void onRewardedVideoAdLeftApplication() override;
+
+    // One coin tile on the panel: the icon, the value above it and an
+    // optional caption below.
+    void createButton(int tag, const std::string& icon, int value, const std::string& caption,
+                      const eng::Vec2& pos);
+    void onButtonPressed(eng::Ref* sender);
+    void setBtnAdrewardEnable(bool enabled);
+    // Pays the amount into the player record's gold, counts the counter up,
+    // saves, plays the coin sound and posts "shopbuydone".
+    void onAchieveCoin(int32_t amount);
+
+    int32_t getCoins() const { return coins; }
+    eng::Label* getCoinLabel() const { return coinLabel; }
+    bool getRewarded() const { return rewarded; }
+
+private:
+    // Takes the listener slot / gives it up when nothing of the shop needs it.
+    void holdVideoListener();
+    void releaseVideoListenerWhenIdle();
+
+    int32_t coins = 0;
+    eng::Label* coinLabel = nullptr;  // child of the panel
+    bool rewarded = false;
+    // A video started from this shop has not closed yet.
+    bool videoRunning = false;
+};
