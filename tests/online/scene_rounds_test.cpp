@@ -372,3 +372,43 @@ TEST_F(MatchTest, TheOldRoomsLeaveIsIgnoredOnTheWayToAnInvitationsRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace online_scene_test;
+
+class PeerResultTest : public OnlineSceneTest {};
+
+TEST_F(PeerResultTest, ResultsOfUnknownStateOrFromTheClientShowNothing) {
+    // As the client: a win state no build sends is refused.
+    reach(St::P, /*thisIsServer=*/false);
+    fromPeerText(resultText(7, 1, 0));
+    frames(30);
+    EXPECT_EQ(shownPopupTag(), 0);
+    EXPECT_EQ(layerAndState(), std::make_pair(3, 2));
+    EXPECT_EQ(wins() + losses(), 0);
+}
+
+TEST_F(PeerResultTest, TheServerIgnoresResultsFromItsClient) {
+    reach(St::P, /*thisIsServer=*/true);
+    fromPeerText(resultText(PvpManager::WIN_STATE_CLIENT, 0, 1));
+    frames(30);
+    EXPECT_EQ(shownPopupTag(), 0);
+    EXPECT_EQ(wins() + losses(), 0);
+}
+
+TEST_F(PeerResultTest, HugeRoundCountsFromThePeerStillEndWithTheResultScreen) {
+    reach(St::P, /*thisIsServer=*/false);
+    fromPeerText(resultText(PvpManager::WIN_STATE_SERVER, INT32_MAX, INT32_MAX));
+    frames(30);
+    ASSERT_EQ(shownPopupTag(), 34);
+    EXPECT_EQ(losses(), 1);
+    press(popup(34), "popupconfirm_result_quit");
+    frames(30);
+    LayerGameResult* result = LayerGameResult::getInstance();
+    EXPECT_EQ(result->getParent(), online.get());
+    EXPECT_EQ(result->getWinnerState(), 0);
+    EXPECT_EQ(textAt(result->playerNode[1], 14), std::to_string(INT32_MAX));
+}
+
+}  // namespace
