@@ -6,6 +6,7 @@
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
 #include "engine/actions/action_manager.h"
+#include "engine/base/engine_config.h"
 #include "engine/base/geometry.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"

@@ -19,6 +19,7 @@ namespace {
 const eng::Color4B kScoreColor(0, 227, 255, 255);
 const eng::Color4B kWhite(255, 255, 255, 255);
 constexpr float kBoxWidth = 580;
+constexpr float kScorePanelHeight = 130;
 
 void click() {
     SoundManager::getInstance()->playSoundEffectBtnClick();
@@ -48,14 +49,17 @@ bool PopupOutOfMove::init() {
     const Vec2 centre(size.width / 2, size.height / 2);
 
     const Vec2 titlePos = centre + Vec2(0, 210);
+    const Vec2 panelPos = titlePos + Vec2(0, -100);
+    // The score's backdrop, 130 high behind the texts; it keeps its own
+    // width, inside the box's border.
+    if (auto panel = Util::createSprite("mask_layer2.png", panelPos)) {
+        const float height = panel->getContentSize().height;
+        if (height > 0) panel->setScaleY(kScorePanelHeight / height);
+        box->addChild(panel);
+    }
     if (auto title = gameplay::makeLabel(titlePos, gameplay::uiText("popup_outofmove_title"), 66)) {
         title->setTextColor(kWhite);
         box->addChild(title);
-    }
-    const Vec2 panelPos = titlePos + Vec2(0, -100);
-    if (auto panel = Util::createSprite("mask_layer2.png", panelPos)) {
-        panel->setContentSize(eng::Size(size.width, 130));
-        box->addChild(panel);
     }
     if (auto label = gameplay::makeLabel(panelPos + Vec2(0, 30), "0", 66)) {
         label->setTextColor(kScoreColor);

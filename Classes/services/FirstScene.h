@@ -1,5 +1,6 @@
 // The scenes the launch can start with. Until the tutorial and the main
-// menu's mode buttons exist, both starts go straight into a classic game.
+// menu's mode buttons exist, both starts go straight into a classic game;
+// the desktop program can ask for a puzzle level instead.
 #pragma once
 
 #include "engine/base/ref.h"
@@ -7,3 +8,7 @@
 
 eng::RefPtr<eng::Scene> createTutorialScene();
 eng::RefPtr<eng::Scene> createMainMenuScene();
+
+// A start in this puzzle level (indices from 0) instead of either scene,
+// whether or not the level is unlocked (the desktop program's --level).
+void startInPuzzleLevel(int package, int level);

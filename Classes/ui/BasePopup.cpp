@@ -116,6 +116,7 @@ void BasePopup::show() {
         setOpacity(0);
         setScale(getMinRatioPopup());
     }
+    relisten();
     setVisible(true);
     eng::ActionList actions = animationShowPopup();
     playSoundOpenPopup();
@@ -135,12 +136,21 @@ void BasePopup::hide() {
         touchBlockLayer->setVisible(false);
         addChild(touchBlockLayer, kTouchBlockZ);
     }
+    relisten();
     eng::ActionList actions = animationHidePopup();
     // Nothing reaches the popup's buttons or the screen below while it closes.
     touchBlockLayer->setVisible(true);
     playSoundClosePopup();
     runWithEndStep(
         this, actions, [this] { onHidden(); }, kHideSequenceTag);
+}
+
+void BasePopup::relisten() {
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (darkListener_ && !darkListener_->isRegistered())
+        dispatcher->addEventListenerWithSceneGraphPriority(darkListener_.get(), darkLayer.get());
+    if (blockListener_ && !blockListener_->isRegistered())
+        dispatcher->addEventListenerWithSceneGraphPriority(blockListener_.get(), touchBlockLayer.get());
 }
 
 void BasePopup::addPopupEventListener(StateListener listener) {

@@ -91,6 +91,9 @@ private:
     void onShown();
     void onHidden();
     void notify(PopupStateType state);
+    // A move onto another parent with clean-up drops the listeners of the
+    // backdrop and the touch block; they are registered again before use.
+    void relisten();
 
     eng::RefPtr<eng::EventListenerTouchOneByOne> darkListener_;
     eng::RefPtr<eng::EventListenerTouchOneByOne> blockListener_;

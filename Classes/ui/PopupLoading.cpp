@@ -20,6 +20,7 @@ eng::RefPtr<PopupLoading>& instanceSlot() {
 constexpr float kMessageRise = 300;
 constexpr float kCancelY = 150;
 constexpr float kCancelScale = 0.7f;
+constexpr float kMessageMargin = 20;
 }  // namespace
 
 PopupLoading* PopupLoading::getInstance() {
@@ -92,6 +93,8 @@ void PopupLoading::fitToVisibleArea(const VisibleArea& area) {
     icon_->setPosition(midX, midY);
     if (cancelButton_) cancelButton_->setPosition(midX, kCancelY);
     message_->setPosition(midX, midY + kMessageRise);
+    // A long message wraps rather than running off a narrow window.
+    message_->setMaxLineWidth(area.size.width - 2 * kMessageMargin);
 }
 
 void PopupLoading::show(eng::Node* parent, std::function<void()> cancel, const std::string& text) {

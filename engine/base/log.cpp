@@ -1,5 +1,7 @@
 #include "engine/base/log.h"
 
+#include "engine/base/engine_config.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -61,7 +63,7 @@ void log(const char* fmt, ...) {
     va_start(ap, fmt);
     std::string text = formatV(fmt, ap);
     va_end(ap);
-    emit(LogPriority::Info, "tarvolin", text);
+    emit(LogPriority::Info, engineConfig().appName.c_str(), text);
 }
 
 }  // namespace eng

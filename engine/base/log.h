@@ -17,7 +17,8 @@ void setLogSink(LogSink sink);
 
 void logPrint(LogPriority prio, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-// The game's usual diagnostic line: info priority, tag "tarvolin".
+// The usual diagnostic line: info priority, tagged with the application's
+// name (EngineConfig::appName).
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace eng

@@ -93,12 +93,8 @@ bool EventDispatcher::isLive(const EventListener* l) const {
 namespace {
 // Visits the tree in drawing order and records each node's rank.
 void rankNodes(Node* node, std::unordered_map<const Node*, size_t>& rank, size_t& next) {
-    node->sortAllChildren();
-    const auto& kids = node->getChildren();
-    size_t i = 0, n = kids.size();
-    for (; i < n && kids[i]->getLocalZOrder() < 0; ++i) rankNodes(kids[i], rank, next);
-    rank[node] = next++;
-    for (; i < n; ++i) rankNodes(kids[i], rank, next);
+    node->forEachInDrawOrder([&](Node* child) { rankNodes(child, rank, next); },
+                             [&] { rank[node] = next++; });
 }
 }  // namespace
 

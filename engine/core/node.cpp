@@ -29,11 +29,16 @@ Node::Node() = default;
 Node::~Node() {
     // Children outlive us only if someone else holds them; either way they
     // no longer have a parent.
-    for (Node* child : children_) {
-        child->parent_ = nullptr;
-        child->release();
-    }
-    children_.clear();
+    auto orphan = [](std::vector<Node*>& list) {
+        for (Node* child : list) {
+            child->parent_ = nullptr;
+            child->protectedChild_ = false;
+            child->release();
+        }
+        list.clear();
+    };
+    orphan(children_);
+    if (protectedChildren_) orphan(*protectedChildren_);
     for (auto& c : components_) {
         c->onRemove();
         c->setOwner(nullptr);
@@ -55,21 +60,36 @@ void Node::addChild(Node* child, int z, const std::string& name) {
 }
 
 void Node::addChildHelper(Node* child, int z, int tag, const std::string& name, bool setTag, bool setName) {
-    if (!child || child == this || child->parent_) return;
-    // A node cannot become its own descendant.
-    for (const Node* p = parent_; p; p = p->parent_)
-        if (p == child) return;
-    child->retain();
-    children_.push_back(child);
-    child->parent_ = this;
-    child->localZ_ = z;
-    child->orderOfArrival_ = ++g_arrivalCounter;
+    if (!canAdopt(child)) return;
     if (setTag) child->tag_ = tag;
     if (setName) child->name_ = name;
+    attachChild(child, z, false);
+}
+
+void Node::addProtectedChild(Node* child, int z) {
+    if (canAdopt(child)) attachChild(child, z, true);
+}
+
+bool Node::canAdopt(const Node* child) const {
+    if (!child || child == this || child->parent_) return false;
+    // A node cannot become its own descendant.
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p == child) return false;
+    return true;
+}
+
+void Node::attachChild(Node* child, int z, bool asProtected) {
+    child->retain();
+    if (asProtected && !protectedChildren_) protectedChildren_ = std::make_unique<std::vector<Node*>>();
+    (asProtected ? *protectedChildren_ : children_).push_back(child);
+    child->parent_ = this;
+    child->protectedChild_ = asProtected;
+    child->localZ_ = z;
+    child->orderOfArrival_ = ++g_arrivalCounter;
     child->modelViewDirty_ = true;
     reorderDirty_ = true;
-    child->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
-    child->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+    child->updateDisplayedOpacity(opacityForChild(asProtected));
+    child->updateDisplayedColor(colorForChild(asProtected));
     childrenChanged();
     if (running_) {
         child->onEnter();
@@ -96,17 +116,31 @@ Scene* Node::getScene() const {
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-    if (parent_) parent_->removeChild(this, cleanup);
+    if (!parent_) return;
+    if (protectedChild_)
+        parent_->removeProtectedChild(this, cleanup);
+    else
+        parent_->removeChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+    if (child && child->parent_ == this && !child->protectedChild_) detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::removeProtectedChild(Node* child, bool cleanup) {
+    if (child && child->parent_ == this && child->protectedChild_) detachChild(child, cleanup);
+}
+
+const std::vector<Node*>& Node::getProtectedChildren() const {
+    static const std::vector<Node*> none;
+    return protectedChildren_ ? *protectedChildren_ : none;
+}
+
+void Node::removeAllProtectedChildren() {
+    while (!getProtectedChildren().empty()) removeProtectedChild(getProtectedChildren().back());
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
     // Keep the child alive through its exit handlers.
     RefPtr<Node> keep(child);
     if (running_) {
@@ -114,14 +148,13 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    // onExit may have changed the list; find the child again.
-    if (index >= children_.size() || children_[index] != child) {
-        auto it = std::find(children_.begin(), children_.end(), child);
-        if (it == children_.end()) return;
-        index = static_cast<size_t>(it - children_.begin());
-    }
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    // The exit handlers may have removed it already.
+    std::vector<Node*>& list = child->protectedChild_ ? *protectedChildren_ : children_;
+    auto it = std::find(list.begin(), list.end(), child);
+    if (it == list.end()) return;
+    list.erase(it);
     child->parent_ = nullptr;
+    child->protectedChild_ = false;
     child->release();
     childrenChanged();
 }
@@ -169,10 +202,13 @@ void Node::setLocalZOrder(int z) {
 
 void Node::sortAllChildren() {
     if (!reorderDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    auto byZThenArrival = [](const Node* a, const Node* b) {
         if (a->localZ_ != b->localZ_) return a->localZ_ < b->localZ_;
         return a->orderOfArrival_ < b->orderOfArrival_;
-    });
+    };
+    std::stable_sort(children_.begin(), children_.end(), byZThenArrival);
+    if (protectedChildren_)
+        std::stable_sort(protectedChildren_->begin(), protectedChildren_->end(), byZThenArrival);
     reorderDirty_ = false;
 }
 
@@ -250,25 +286,26 @@ void Node::setVisible(bool v) {
 
 void Node::setOpacity(uint8_t o) {
     realOpacity_ = o;
-    updateDisplayedOpacity(parent_ && parent_->cascadeOpacity_ ? parent_->displayedOpacity_ : 255);
+    updateDisplayedOpacity(parent_ ? parent_->opacityForChild(protectedChild_) : 255);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     uint8_t d = static_cast<uint8_t>(realOpacity_ * parentOpacity / 255);
     if (d != displayedOpacity_) detail::markDrawDirty();
     displayedOpacity_ = d;
-    for (Node* c : children_) c->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    for (Node* c : children_) c->updateDisplayedOpacity(opacityForChild(false));
+    for (Node* c : getProtectedChildren()) c->updateDisplayedOpacity(opacityForChild(true));
 }
 
 void Node::setCascadeOpacityEnabled(bool e) {
     if (cascadeOpacity_ == e) return;
     cascadeOpacity_ = e;
-    for (Node* c : children_) c->updateDisplayedOpacity(cascadeOpacity_ ? displayedOpacity_ : 255);
+    for (Node* c : children_) c->updateDisplayedOpacity(opacityForChild(false));
 }
 
 void Node::setColor(const Color3B& c) {
     realColor_ = c;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::WHITE);
+    updateDisplayedColor(parent_ ? parent_->colorForChild(protectedChild_) : Color3B::WHITE);
 }
 
 void Node::updateDisplayedColor(const Color3B& p) {
@@ -276,13 +313,14 @@ void Node::updateDisplayedColor(const Color3B& p) {
               static_cast<uint8_t>(realColor_.b * p.b / 255));
     if (d != displayedColor_) detail::markDrawDirty();
     displayedColor_ = d;
-    for (Node* c : children_) c->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+    for (Node* c : children_) c->updateDisplayedColor(colorForChild(false));
+    for (Node* c : getProtectedChildren()) c->updateDisplayedColor(colorForChild(true));
 }
 
 void Node::setCascadeColorEnabled(bool e) {
     if (cascadeColor_ == e) return;
     cascadeColor_ = e;
-    for (Node* c : children_) c->updateDisplayedColor(cascadeColor_ ? displayedColor_ : Color3B::WHITE);
+    for (Node* c : children_) c->updateDisplayedColor(colorForChild(false));
 }
 
 // ---- transforms ----
@@ -331,11 +369,19 @@ Rect Node::getBoundingBox() const {
 
 // ---- lifecycle ----
 
+std::vector<RefPtr<Node>> Node::childSnapshot() const {
+    std::vector<RefPtr<Node>> kids;
+    const std::vector<Node*>& own = getProtectedChildren();
+    kids.reserve(children_.size() + own.size());
+    kids.assign(children_.begin(), children_.end());
+    kids.insert(kids.end(), own.begin(), own.end());
+    return kids;
+}
+
 void Node::onEnter() {
     running_ = true;
-    // Children may be added or removed by handlers: iterate over a copy.
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    // Children may be added or removed by handlers: walk a snapshot.
+    for (auto& c : childSnapshot())
         if (c->parent_ == this && !c->running_) c->onEnter();
     std::vector<RefPtr<Component>> comps = components_;
     for (auto& c : comps) c->onEnter();
@@ -346,14 +392,12 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    for (auto& c : childSnapshot())
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    for (auto& c : childSnapshot())
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
 
@@ -362,8 +406,7 @@ void Node::onExit() {
     running_ = false;
     std::vector<RefPtr<Component>> comps = components_;
     for (auto& c : comps) c->onExit();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    for (auto& c : childSnapshot())
         if (c->parent_ == this && c->running_) c->onExit();
 }
 
@@ -372,8 +415,7 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids) c->cleanup();
+    for (auto& c : childSnapshot()) c->cleanup();
 }
 
 // ---- actions ----
@@ -505,11 +547,8 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
         modelViewDirty_ = false;
         flags |= VISIT_TRANSFORM_DIRTY;
     }
-    sortAllChildren();
-    size_t i = 0, n = children_.size();
-    for (; i < n && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, modelView_, flags);
-    draw(renderer, modelView_, flags);
-    for (; i < n; ++i) children_[i]->visit(renderer, modelView_, flags);
+    forEachInDrawOrder([&](Node* c) { c->visit(renderer, modelView_, flags); },
+                       [&] { draw(renderer, modelView_, flags); });
 }
 
 void Node::draw(Renderer*, const AffineTransform&, uint32_t) {}

@@ -2,10 +2,15 @@
 // ordered by local z-order (equal z keeps insertion order), tags and names,
 // components, actions and schedules. A parent owns its children (RefPtr);
 // a child's parent pointer is cleared when it is removed.
+// Besides the user children a node may hold protected children: the pieces
+// of its own picture (a widget's images and title). They are real children
+// (parent, scene, space conversions, enter/exit, visit) kept out of
+// getChildren(), and always take the node's opacity and colour.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +64,38 @@ public:
     virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     virtual void reorderChild(Node* child, int localZOrder);
+    // Sorts the user and the protected children by z-order (then arrival).
     void sortAllChildren();
     Scene* getScene() const;
+
+    // ---- protected children ----
+    // Drawn with the node: negative z below the user children (and below
+    // the node's own draw), z 0 and above over the user children. They are
+    // not in getChildren() nor found by the child lookups; the cascade flags
+    // do not apply to them (they always get the displayed opacity and colour).
+    void addProtectedChild(Node* child, int localZOrder = 0);
+    void removeProtectedChild(Node* child, bool cleanup = true);
+    void removeAllProtectedChildren();
+    const std::vector<Node*>& getProtectedChildren() const;
+    // This node is a protected child of its parent.
+    bool isProtectedChild() const { return protectedChild_; }
+
+    // The children in drawing order: those below z 0 (protected, then user),
+    // then self(), then the rest (user, then protected). Sorts first.
+    template <class ChildFn, class SelfFn>
+    void forEachInDrawOrder(ChildFn&& child, SelfFn&& self) {
+        sortAllChildren();
+        if (protectedChildren_) {
+            forEachWithProtected(child, self);
+            return;
+        }
+        // Most nodes have no protected children: a short path for them
+        // keeps the visit of a still tree cheap.
+        size_t i = 0, n = children_.size();
+        for (; i < n && children_[i]->localZ_ < 0; ++i) child(children_[i]);
+        self();
+        for (; i < n; ++i) child(children_[i]);
+    }
 
     // ---- properties ----
     virtual void setPosition(const Vec2& p);
@@ -194,40 +229,72 @@ public:
 protected:
     void setDirtyTransform();
     void childrenChanged();
-    // Adds a child that is not part of the user child list of widget classes.
+    // Adds a user child, bypassing addChild overrides (containers that
+    // forward addChild elsewhere still add their own parts with it).
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag,
                         bool setName = false);
-    void detachChild(Node* child, size_t index, bool cleanup);
+
+    // What a visit of an unchanged node reads comes first, so that it
+    // shares the cache line of the object's start.
+    int localZ_ = 0;
+    bool visible_ = true;
+    bool reorderDirty_ = false;
+    mutable bool transformDirty_ = true;
+    // The world transform must be recomputed on the next visit.
+    bool modelViewDirty_ = true;
+    bool protectedChild_ = false;
+    std::vector<Node*> children_;  // each holds one reference
+    // Likewise; made with the first one (most nodes never have any).
+    std::unique_ptr<std::vector<Node*>> protectedChildren_;
 
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;  // each holds one reference
     std::vector<RefPtr<Component>> components_;
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
-    bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
     bool paused_ = true;  // not running yet
-    bool reorderDirty_ = false;
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;
+    bool updateScheduled_ = false;
     uint8_t realOpacity_ = 255, displayedOpacity_ = 255;
     Color3B realColor_, displayedColor_;
-    int localZ_ = 0;
-    uint64_t orderOfArrival_ = 0;
     int tag_ = INVALID_TAG;
+    uint64_t orderOfArrival_ = 0;
     std::string name_;
     void* userData_ = nullptr;
-    bool updateScheduled_ = false;
 
     mutable AffineTransform nodeToParent_;
-    mutable bool transformDirty_ = true;
     AffineTransform modelView_;
-    // The world transform must be recomputed on the next visit.
-    bool modelViewDirty_ = true;
+
+private:
+    bool canAdopt(const Node* child) const;
+    void attachChild(Node* child, int localZOrder, bool asProtected);
+    void detachChild(Node* child, bool cleanup);
+    // What a child gets from this node: the displayed value, or full for a
+    // user child when cascading is off.
+    uint8_t opacityForChild(bool isProtected) const {
+        return isProtected || cascadeOpacity_ ? displayedOpacity_ : 255;
+    }
+    Color3B colorForChild(bool isProtected) const {
+        return isProtected || cascadeColor_ ? displayedColor_ : Color3B::WHITE;
+    }
+    template <class ChildFn, class SelfFn>
+    [[gnu::noinline]] void forEachWithProtected(ChildFn& child, SelfFn& self) {
+        const std::vector<Node*>& own = *protectedChildren_;
+        size_t p = 0, np = own.size(), i = 0, n = children_.size();
+        for (; p < np && own[p]->localZ_ < 0; ++p) child(own[p]);
+        for (; i < n && children_[i]->localZ_ < 0; ++i) child(children_[i]);
+        self();
+        for (; i < n; ++i) child(children_[i]);
+        for (; p < np; ++p) child(own[p]);
+    }
+    // Both child lists, held for the length of a walk whose handlers may
+    // change the tree.
+    std::vector<RefPtr<Node>> childSnapshot() const;
 };
 
 }  // namespace eng

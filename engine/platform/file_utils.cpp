@@ -16,6 +16,7 @@
 #include <limits>
 #include <pugixml.hpp>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 
 namespace eng {
@@ -370,14 +371,16 @@ long long FileUtils::getFileSize(const std::string& name) const {
 std::string FileUtils::getWritablePath() const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!writablePath_.empty()) return writablePath_;
-    if (defaultWritablePath_.empty()) {
-        if (char* pref = SDL_GetPrefPath("tarvolin", "tarvolin")) {
+    const std::string app = engineConfig().appName;
+    if (defaultWritablePath_.empty() || defaultWritableApp_ != app) {
+        defaultWritableApp_ = app;
+        if (char* pref = SDL_GetPrefPath(app.c_str(), app.c_str())) {
             defaultWritablePath_ = withSlash(pref);
             SDL_free(pref);
         } else {
             const char* home = std::getenv("HOME");
             std::string base = (home && *home) ? std::string(home) : std::string("/tmp");
-            defaultWritablePath_ = base + "/.local/share/tarvolin/";
+            defaultWritablePath_ = base + "/.local/share/" + app + "/";
             createDirectory(defaultWritablePath_);
         }
     }

@@ -45,10 +45,10 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
-    // The folder the game may write to, always ending with '/'. Defaults to
-    // SDL's preference folder for "tarvolin"/"tarvolin", or
-    // ~/.local/share/tarvolin/ when SDL cannot give one. The folder is created
-    // when missing.
+    // The folder the application may write to, always ending with '/'.
+    // Defaults to SDL's preference folder for <appName>/<appName> (see
+    // EngineConfig), or ~/.local/share/<appName>/ when SDL cannot give one.
+    // The folder is created when missing.
     std::string getWritablePath() const;
     // Points the writable folder elsewhere (tests, --data-dir); created when
     // missing. An empty path goes back to the default.
@@ -107,6 +107,7 @@ private:
     std::string assetRoot_;
     std::string writablePath_;
     mutable std::string defaultWritablePath_;
+    mutable std::string defaultWritableApp_;  // the name it was made for
 };
 
 }  // namespace eng

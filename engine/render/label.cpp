@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/bmfont.h"
@@ -135,7 +136,8 @@ SDL_Surface* renderLine(TTF_Font* font, const std::string& text, const Color4B& 
 }  // namespace
 
 std::string Label::defaultFontPath() {
-    std::string p = render_detail::fullPathFor("fonts/default.ttf");
+    const std::string fallback = engineConfig().fallbackFont;
+    std::string p = fallback.empty() ? std::string() : render_detail::fullPathFor(fallback);
     return p.empty() ? std::string(kSystemDefaultFont) : p;
 }
 

@@ -126,8 +126,9 @@ public:
     // The rendered texture of a TrueType label (made now if needed).
     Texture2D* getTexture();
 
-    // The default font file: "fonts/default.ttf" through the search paths,
-    // else DejaVu Sans from the system.
+    // The default font file: the configured fallback font through the
+    // search paths (EngineConfig::fallbackFont), else DejaVu Sans from the
+    // system.
     static std::string defaultFontPath();
 
 protected:

@@ -1,8 +1,6 @@
 // Widget base: states, hit testing, the touch listener and propagation.
 #include "engine/ui/widget.h"
 
-#include <algorithm>
-
 #include "engine/core/director.h"
 #include "engine/core/touch.h"
 #include "engine/ui/ui_clip.h"
@@ -17,12 +15,7 @@ Widget::Widget() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-Widget::~Widget() {
-    for (auto& c : protectedChildren_) {
-        if (running_) c->onExit();
-        c->cleanup();
-    }
-}
+Widget::~Widget() = default;
 
 bool Widget::init() {
     refreshLook();
@@ -215,79 +208,15 @@ Rect Widget::getWorldRect() const {
     return getNodeToWorldTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-// ---- renderers ----
-
-void Widget::addProtectedChild(Node* child, int localZOrder) {
-    if (!child || child->getParent()) return;
-    for (auto& c : protectedChildren_)
-        if (c.get() == child) return;
-    child->setLocalZOrder(localZOrder);
-    protectedChildren_.emplace_back(child);
-    protectedReorderDirty_ = true;
-    child->updateDisplayedOpacity(displayedOpacity_);
-    child->updateDisplayedColor(displayedColor_);
-    if (running_) {
-        child->onEnter();
-        child->onEnterTransitionDidFinish();
-    }
-    eng::detail::markDrawDirty();
-}
-
-void Widget::removeProtectedChild(Node* child) {
-    auto it = std::find_if(protectedChildren_.begin(), protectedChildren_.end(),
-                           [&](const RefPtr<Node>& c) { return c.get() == child; });
-    if (it == protectedChildren_.end()) return;
-    RefPtr<Node> keep = *it;
-    protectedChildren_.erase(it);
-    if (running_) keep->onExit();
-    keep->cleanup();
-    eng::detail::markDrawDirty();
-}
-
-void Widget::removeAllProtectedChildren() {
-    while (!protectedChildren_.empty()) removeProtectedChild(protectedChildren_.back().get());
-}
+// ---- drawing ----
 
 void Widget::visitClippedToContent(Renderer* renderer, const AffineTransform& parentTransform,
                                    uint32_t parentFlags) {
     Rect world = (parentTransform * getNodeToParentTransform())
                      .applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
     detail::pushClip(renderer, world);
-    Widget::visit(renderer, parentTransform, parentFlags);
+    Node::visit(renderer, parentTransform, parentFlags);
     detail::popClip(renderer);
-}
-
-void Widget::visitProtected(Renderer* renderer, uint32_t flags, bool negativeZ) {
-    for (auto& c : protectedChildren_) {
-        if ((c->getLocalZOrder() < 0) == negativeZ) c->visit(renderer, modelView_, flags);
-    }
-}
-
-void Widget::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    uint32_t flags = parentFlags;
-    if (modelViewDirty_ || transformDirty_ || (parentFlags & VISIT_TRANSFORM_DIRTY)) {
-        modelView_ = parentTransform * getNodeToParentTransform();
-        modelViewDirty_ = false;
-        flags |= VISIT_TRANSFORM_DIRTY;
-    }
-    if (protectedReorderDirty_) {
-        std::stable_sort(protectedChildren_.begin(), protectedChildren_.end(),
-                         [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
-                             return a->getLocalZOrder() < b->getLocalZOrder();
-                         });
-        protectedReorderDirty_ = false;
-    }
-    sortAllChildren();
-    // Own renderers below z 0 (the widget's pictures) first, then the user
-    // children below z 0, the widget itself, the other user children, and
-    // last the renderers at z 0 and above (overlays such as an indicator).
-    visitProtected(renderer, flags, true);
-    size_t i = 0, n = children_.size();
-    for (; i < n && children_[i]->getLocalZOrder() < 0; ++i) children_[i]->visit(renderer, modelView_, flags);
-    draw(renderer, modelView_, flags);
-    for (; i < n; ++i) children_[i]->visit(renderer, modelView_, flags);
-    visitProtected(renderer, flags, false);
 }
 
 void Widget::onEnter() {
@@ -296,31 +225,11 @@ void Widget::onEnter() {
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_,
                                                                                               this);
     Node::onEnter();
-    for (auto& c : protectedChildren_)
-        if (!c->isRunning()) c->onEnter();
 }
 
 void Widget::onExit() {
     Node::onExit();
-    for (auto& c : protectedChildren_)
-        if (c->isRunning()) c->onExit();
     highlighted_ = false;
-}
-
-void Widget::cleanup() {
-    Node::cleanup();
-    for (auto& c : protectedChildren_) c->cleanup();
-}
-
-void Widget::updateDisplayedOpacity(uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    // The widget's own look always follows its opacity.
-    for (auto& c : protectedChildren_) c->updateDisplayedOpacity(displayedOpacity_);
-}
-
-void Widget::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
-    for (auto& c : protectedChildren_) c->updateDisplayedColor(displayedColor_);
 }
 
 }  // namespace eng::ui

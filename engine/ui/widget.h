@@ -2,9 +2,9 @@
 // one-by-one touch listener with hit testing, and touch propagation to the
 // parent widget (so a scrolling parent sees the touches its children claim and
 // can cancel a child's press once the finger starts to scroll).
-// Widgets also hold "protected" children: the renderers that draw the widget
-// itself (a button's images and title). They are drawn with the widget but are
-// not part of the user child list returned by getChildren().
+// The renderers that draw the widget itself (a button's images and title) are
+// the node's protected children (Node::addProtectedChild): real children of
+// the widget, drawn with it, but not in the user child list of getChildren().
 #pragma once
 
 #include <functional>
@@ -96,19 +96,9 @@ public:
     // The content rectangle in world space (axis-aligned bound).
     Rect getWorldRect() const;
 
-    // ---- renderers ----
-    void addProtectedChild(Node* child, int localZOrder = 0);
-    void removeProtectedChild(Node* child);
-    void removeAllProtectedChildren();
-    const std::vector<RefPtr<Node>>& getProtectedChildren() const { return protectedChildren_; }
-
     // ---- Node overrides ----
-    void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) override;
     void onEnter() override;
     void onExit() override;
-    void cleanup() override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
 
 protected:
     // Look changes; derived widgets and game classes override them.
@@ -126,8 +116,6 @@ protected:
 
     // Picks the look from enabled / bright / highlighted.
     void refreshLook();
-    // Draws the protected children with this widget's transform.
-    void visitProtected(Renderer* renderer, uint32_t flags, bool negativeZ);
     // Visits the widget with everything it draws cut to its own rectangle.
     void visitClippedToContent(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags);
 
@@ -144,8 +132,6 @@ protected:
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;
     RefPtr<EventListenerTouchOneByOne> touchListener_;
-    std::vector<RefPtr<Node>> protectedChildren_;
-    bool protectedReorderDirty_ = false;
 };
 
 }  // namespace eng::ui

@@ -13,6 +13,7 @@
 // reference strong, so the linker takes the factory out of the static game
 // library; without it the weak reference stays null and the demo runs.
 #if __has_include("services/GameApplication.h")
+#include "services/FirstScene.h"
 #include "services/GameApplication.h"
 #else
 std::unique_ptr<eng::Application> createGameApplication() __attribute__((weak));
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
 #if __has_include("services/GameApplication.h")
     desktop::AppFactory factory = createGameApplication;
+    if (options.levelPackage > 0) startInPuzzleLevel(options.levelPackage - 1, options.level - 1);
 #else
     desktop::AppFactory factory = createGameApplication ? desktop::AppFactory(createGameApplication)
                                                         : desktop::AppFactory(desktop::createDemoApplication);

@@ -7,6 +7,7 @@
 #include <jni.h>
 
 #include "engine/base/log.h"
+#include "platform/game_config.h"
 #include "platform/jni/JniHost.h"
 #include "platform/jni/JniStrings.h"
 #include "services/host/HostCallbacks.h"
@@ -16,6 +17,7 @@ using jnihost::fromJavaString;
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    eng::setEngineConfig(platform::gameEngineConfig());
     jnihost::onLoad(vm);
     return JNI_VERSION_1_6;
 }

@@ -278,7 +278,8 @@ TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
 
 TEST_F(ProgramTest, BadOptionsAreRefused) {
     for (const char* args :
-         {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''"}) {
+         {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''", "--level 0:1",
+          "--level 2", "--level a:b"}) {
         SCOPED_TRACE(args);
         RunResult r = runProgram(std::string("--headless ") + args);
         EXPECT_EQ(r.status, 2);

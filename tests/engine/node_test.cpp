@@ -193,6 +193,77 @@ TEST_F(NodeEventsTest, InvisibleNodeDrawsNeitherItselfNorItsChildren) {
     EXPECT_TRUE(draws().empty());
 }
 
+// ---- protected children ----
+
+TEST_F(NodeEventsTest, ProtectedChildrenAreRealChildrenDrawnAroundTheUserChildren) {
+    auto holder = Node::create();
+    holder->setPosition(Vec2(100, 50));
+    scene->addChild(holder);
+    auto owner = Probe::create("P");
+    owner->setPosition(Vec2(20, 10));
+    holder->addChild(owner);
+    auto picture = Probe::create("picture");
+    auto overlay = Probe::create("overlay");
+    picture->setPosition(Vec2(5, 5));
+    owner->addProtectedChild(picture, -2);
+    owner->addProtectedChild(overlay, 1);
+    owner->addChild(Probe::create("kid"), 0);
+    owner->addChild(Probe::create("under"), -1);
+    EXPECT_EQ(events, (std::vector<std::string>{"P enter", "picture enter", "overlay enter", "kid enter",
+                                                "under enter"}));
+    EXPECT_EQ(draws(),
+              (std::vector<std::string>{"picture draw", "under draw", "P draw", "kid draw", "overlay draw"}));
+
+    // Parent, scene and spaces are those of the owner; the child list and
+    // the lookups know only the user children.
+    EXPECT_EQ(picture->getParent(), owner.get());
+    EXPECT_TRUE(picture->isProtectedChild());
+    EXPECT_EQ(picture->getScene(), scene.get());
+    EXPECT_EQ(picture->convertToWorldSpace(Vec2(0, 0)), Vec2(125, 65));
+    EXPECT_EQ(owner->getChildrenCount(), 2u);
+    EXPECT_EQ(owner->getChildByName("picture"), nullptr);
+    EXPECT_EQ(owner->getProtectedChildren().size(), 2u);
+    // A protected child cannot be added anywhere else while it has its owner.
+    scene->addChild(picture);
+    EXPECT_EQ(picture->getParent(), owner.get());
+
+    // It leaves through the protected list, however it is removed.
+    events.clear();
+    overlay->removeFromParent();
+    EXPECT_EQ(events, (std::vector<std::string>{"overlay exit"}));
+    EXPECT_EQ(overlay->getParent(), nullptr);
+    EXPECT_FALSE(overlay->isProtectedChild());
+    owner->removeChild(picture);  // the user-child call leaves it alone
+    EXPECT_EQ(picture->getParent(), owner.get());
+    events.clear();
+    owner->removeFromParent();
+    EXPECT_EQ(events, (std::vector<std::string>{"P exit", "under exit", "kid exit", "picture exit"}));
+    EXPECT_FALSE(picture->isRunning());
+    EXPECT_EQ(owner->getProtectedChildren().size(), 1u);
+}
+
+TEST_F(NodeTest, ProtectedChildrenAlwaysTakeTheOwnersOpacityAndColour) {
+    auto owner = addNode();
+    auto user = addNode(owner);
+    auto picture = Node::create();
+    owner->addProtectedChild(picture);
+    owner->setOpacity(100);
+    owner->setColor(Color3B(0, 255, 0));
+    EXPECT_EQ(user->getDisplayedOpacity(), 255) << "no cascading asked for the user children";
+    EXPECT_EQ(picture->getDisplayedOpacity(), 100);
+    EXPECT_EQ(picture->getDisplayedColor(), Color3B(0, 255, 0));
+    owner->setCascadeOpacityEnabled(true);
+    owner->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(picture->getDisplayedOpacity(), 100);
+    // Its own opacity is taken relative to the owner's.
+    picture->setOpacity(128);
+    EXPECT_EQ(picture->getDisplayedOpacity(), 50);
+    auto late = Node::create();
+    late->setOpacity(255);
+    owner->addProtectedChild(late, -1);
+    EXPECT_EQ(late->getDisplayedOpacity(), 100);
+}
+
 // ---- lookups ----
 
 TEST_F(NodeTest, ChildrenAreFoundByTagAndNameAndRemovedByThem) {

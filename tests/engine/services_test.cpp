@@ -122,18 +122,22 @@ TEST(LogTest, SinkCapturesPriorityTagAndFormattedText) {
     setLogSink([&](LogPriority p, const std::string& tag, const std::string& text) {
         lines.push_back({p, tag, text});
     });
+    EngineConfig config;
+    config.appName = "probe";
+    setEngineConfig(config);
     logPrint(LogPriority::Error, "cpp", "cpp ##### %s failed: %d", "save", 5);
     const std::string untrusted = "name with %s and %n";
     logPrint(LogPriority::Debug, "cpp", "player %s", untrusted.c_str());
     log("long %s", std::string(2000, 'x').c_str());
     setLogSink(nullptr);
+    setEngineConfig(EngineConfig());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].prio, LogPriority::Error);
     EXPECT_EQ(lines[0].tag, "cpp");
     EXPECT_EQ(lines[0].text, "cpp ##### save failed: 5");
     EXPECT_EQ(lines[1].text, "player name with %s and %n");
     EXPECT_EQ(lines[2].prio, LogPriority::Info);
-    EXPECT_EQ(lines[2].tag, "tarvolin");
+    EXPECT_EQ(lines[2].tag, "probe") << "log() is tagged with the application's name";
     EXPECT_EQ(lines[2].text.size(), 2005u);
 }
 

@@ -5,6 +5,8 @@
 #include "scene_fixture.h"
 
 #include "online/SceneMultiplayer.h"
+#include "services/FirstScene.h"
+#include "services/GameApplication.h"
 #include "support/host_events.h"
 
 using namespace scenetest;
@@ -176,4 +178,30 @@ TEST_F(GameplaySceneTest, AFingerRestingOutsideTheButtonsLiftsTheGameOverPopupOf
     EXPECT_TRUE(gameOver()->getBoxSprite()->isVisible());
     input()->touchEnded(0, centreOf(gameOver()->getShareButton()));
     EXPECT_EQ(host.callsOf("shareGame").size(), 1u);
+}
+
+TEST_F(GameplaySceneTest, TheLaunchOpensAnAskedForPuzzleLevelOrElseTheClassicGame) {
+    struct Case {
+        int package, level;
+        GameMode mode;
+    };
+    for (Case c :
+         {Case{-1, -1, GAME_MODE_CLASSIC}, Case{2, 5, GAME_MODE_PUZZLE}, Case{40, 0, GAME_MODE_CLASSIC}}) {
+        SCOPED_TRACE("package " + std::to_string(c.package) + " level " + std::to_string(c.level));
+        startInPuzzleLevel(c.package, c.level);
+        auto app = createGameApplication();
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+        frames(70);
+        auto* first = dynamic_cast<SceneGameplay*>(running());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getGameMode(), c.mode);
+        if (c.mode == GAME_MODE_PUZZLE) {
+            EXPECT_EQ(GameManager::getInstance()->getCurrentPackage(), c.package);
+            EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), c.level);
+        }
+        app.reset();
+        eng::Director::getInstance()->reset();
+    }
+    EXPECT_TRUE(logged("cpp ##### FirstScene no puzzle level 0 of package 40"));
+    startInPuzzleLevel(-1, -1);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/sax_parser.h"
@@ -125,6 +126,26 @@ TEST_F(FileUtilsTest, WritableFolderIsCreatedAndEndsWithSlash) {
     fu->setWritablePath("");
     EXPECT_FALSE(fu->getWritablePath().empty());
     EXPECT_EQ(fu->getWritablePath().back(), '/');
+}
+
+TEST_F(FileUtilsTest, DefaultWritableFolderIsNamedAfterTheApplication) {
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string keep = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    EngineConfig config;
+    config.appName = "probe";
+    setEngineConfig(config);
+    EXPECT_EQ(fu->getWritablePath(), root + "/xdg/probe/probe/");
+    EXPECT_TRUE(fu->isDirectoryExist(root + "/xdg/probe/probe"));
+    // A later name gives its own folder.
+    config.appName = "other";
+    setEngineConfig(config);
+    EXPECT_EQ(fu->getWritablePath(), root + "/xdg/other/other/");
+    setEngineConfig(EngineConfig());
+    if (oldData)
+        setenv("XDG_DATA_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(FileUtilsTest, PropertyListsRoundTripEveryKind) {

@@ -74,29 +74,29 @@ protected:
 
 TEST_F(UserDefaultTest, ValuesPersistAcrossReopeningAsOneJsonObject) {
     auto* ud = UserDefault::getInstance();
-    EXPECT_EQ(ud->getStringForKey("key_music", "1"), "1");
-    EXPECT_FALSE(ud->hasKey("key_music"));
-    ud->setStringForKey("key_music", "MA==");
-    ud->setStringForKey("userdata", std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
+    EXPECT_EQ(ud->getStringForKey("volume", "1"), "1");
+    EXPECT_FALSE(ud->hasKey("volume"));
+    ud->setStringForKey("volume", "MA==");
+    ud->setStringForKey("record", std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
     ud->setStringForKey("gone", "x");
     ud->deleteValueForKey("gone");
 
     UserDefault::resetForTests();
-    EXPECT_EQ(ud->getStringForKey("key_music"), "MA==");
-    EXPECT_EQ(ud->getStringForKey("userdata"), std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
+    EXPECT_EQ(ud->getStringForKey("volume"), "MA==");
+    EXPECT_EQ(ud->getStringForKey("record"), std::string("line\n\"quoted\"\x01\xc3\xa9", 14));
     EXPECT_FALSE(ud->hasKey("gone"));
     EXPECT_EQ(ud->getStringForKey("gone", "dflt"), "dflt");
 
     std::string text = readFile(storePath());
     EXPECT_EQ(text.front(), '{');
-    EXPECT_NE(text.find("\"key_music\": \"MA==\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"volume\": \"MA==\""), std::string::npos) << text;
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(UserDefaultTest, WriterKilledBeforeItsRenameLeavesThePreviousStoreIntact) {
     auto* ud = UserDefault::getInstance();
-    ud->setStringForKey("userdata", "old record");
-    ud->setStringForKey("key_sound", "MQ==");
+    ud->setStringForKey("record", "old record");
+    ud->setStringForKey("theme", "MQ==");
     const std::string before = readFile(storePath());
 
     int ready[2];
@@ -112,7 +112,7 @@ TEST_F(UserDefaultTest, WriterKilledBeforeItsRenameLeavesThePreviousStoreIntact)
             for (;;) pause();
         });
         UserDefault::resetForTests();
-        UserDefault::getInstance()->setStringForKey("userdata", std::string(100000, 'n'));
+        UserDefault::getInstance()->setStringForKey("record", std::string(100000, 'n'));
         _exit(3);  // never reached: the parent kills us first
     }
     close(ready[1]);
@@ -131,20 +131,20 @@ TEST_F(UserDefaultTest, WriterKilledBeforeItsRenameLeavesThePreviousStoreIntact)
     EXPECT_EQ(readFile(storePath()), before);
 
     UserDefault::resetForTests();
-    EXPECT_EQ(ud->getStringForKey("userdata"), "old record");
-    EXPECT_EQ(ud->getStringForKey("key_sound"), "MQ==");
+    EXPECT_EQ(ud->getStringForKey("record"), "old record");
+    EXPECT_EQ(ud->getStringForKey("theme"), "MQ==");
     EXPECT_TRUE(warnings.empty());
     // Reopening cleared the dead writer's leftovers.
     for (const auto& n : listDir(dir)) EXPECT_NE(n.rfind("settings.json.tmp-", 0), 0u) << n;
 
     // And the store keeps working.
-    ud->setStringForKey("userdata", "new record");
+    ud->setStringForKey("record", "new record");
     UserDefault::resetForTests();
-    EXPECT_EQ(ud->getStringForKey("userdata"), "new record");
+    EXPECT_EQ(ud->getStringForKey("record"), "new record");
 }
 
 TEST_F(UserDefaultTest, DamagedStoreFileIsSetAsideWithAWarningNotOverwritten) {
-    const char* damaged[] = {"{\"userdata\": \"trunc", "", "[1,2,3]", "\xff\xfe garbage"};
+    const char* damaged[] = {"{\"record\": \"trunc", "", "[1,2,3]", "\xff\xfe garbage"};
     int n = 0;
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
@@ -153,15 +153,15 @@ TEST_F(UserDefaultTest, DamagedStoreFileIsSetAsideWithAWarningNotOverwritten) {
         warnings.clear();
         UserDefault::resetForTests();
         auto* ud = UserDefault::getInstance();
-        EXPECT_EQ(ud->getStringForKey("userdata", "none"), "none");
+        EXPECT_EQ(ud->getStringForKey("record", "none"), "none");
         ASSERT_EQ(warnings.size(), 1u);
         std::string aside = storePath() + ".damaged-" + std::to_string(n);
         EXPECT_NE(warnings[0].find(aside), std::string::npos) << warnings[0];
         EXPECT_EQ(readFile(aside), text);
-        ud->setStringForKey("key_music", "MQ==");
+        ud->setStringForKey("volume", "MQ==");
         EXPECT_EQ(readFile(aside), text);  // the new store does not touch the kept copy
         UserDefault::resetForTests();
-        EXPECT_EQ(ud->getStringForKey("key_music"), "MQ==");
+        EXPECT_EQ(ud->getStringForKey("volume"), "MQ==");
     }
 }
 

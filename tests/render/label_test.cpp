@@ -83,6 +83,29 @@ TEST_F(LabelTest, MissingAndSystemFontsFallBackToTheDefaultFont) {
     EXPECT_EQ(missing->getContentSize(), empty->getContentSize());
 }
 
+TEST_F(LabelTest, TheProgramsFallbackFontIsFoundThroughTheSearchPathsElseTheSystemFont) {
+    const std::string systemFont = Label::defaultFontPath();
+    std::filesystem::create_directories(scratchDir() + "look");
+    const std::string mono = scratchDir() + "look/fallback.ttf";
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", mono,
+                               std::filesystem::copy_options::overwrite_existing);
+    FileUtils::getInstance()->setSearchPaths({scratchDir() + "look"});
+    EngineConfig config;
+    config.fallbackFont = "fallback.ttf";
+    setEngineConfig(config);
+    EXPECT_EQ(Label::defaultFontPath(), mono);
+    auto system = Label::createWithSystemFont("x", "Arial", 20);
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->getResolvedFontPath(), mono);
+    // A fallback that is not there, or none at all: the system's own font.
+    config.fallbackFont = "fonts/none_such.ttf";
+    setEngineConfig(config);
+    EXPECT_EQ(Label::defaultFontPath(), systemFont);
+    setEngineConfig(EngineConfig());
+    FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_EQ(Label::defaultFontPath(), systemFont);
+}
+
 TEST_F(LabelTest, AlignmentPlacesLinesInsideTheBox) {
     struct Case {
         TextHAlignment h;

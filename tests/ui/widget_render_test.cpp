@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "engine/engine.h"
-#include "engine/ui/gallery/gallery_art.h"
-#include "engine/ui/gallery/ui_gallery.h"
 #include "engine/ui/ui.h"
+#include "support/gallery/gallery_art.h"
+#include "support/gallery/ui_gallery.h"
 #include "support/scratch_files.h"
 #include "ui_fixture.h"
 
 using namespace eng;
 using namespace eng::ui;
-namespace art = eng::ui::gallery;
+namespace art = gallery;
 using uitest::Recorder;
 
 namespace {
@@ -142,6 +142,43 @@ TEST_F(WidgetRenderTest, ButtonChildListHoldsOnlyWhatTheGameAdded) {
     EXPECT_EQ(b->getChildren()[0], icon.get());
 }
 
+TEST_F(WidgetRenderTest, ButtonTitleAndFieldLabelSitInTheWidgetsSpace) {
+    auto panel = Node::create();
+    panel->setPosition(Vec2(100, 200));
+    panel->setScale(2);
+    scene->addChild(panel);
+    auto b = Button::create(art::kButtonGreen, "", "", TextureResType::PLIST);  // 240 x 80
+    b->setPosition(Vec2(60, 40));
+    b->setTitleText("PLAY");
+    panel->addChild(b);
+    Label* title = b->getTitleRenderer();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getParent(), b.get());
+    EXPECT_EQ(title->getScene(), scene.get());
+    // The title's anchor sits on the button's centre, in the world too:
+    // the panel's corner plus twice the button's position.
+    EXPECT_EQ(title->convertToWorldSpaceAR(Vec2::ZERO), Vec2(220, 280));
+    EXPECT_EQ(b->convertToNodeSpace(title->convertToWorldSpaceAR(Vec2::ZERO)), Vec2(120, 40));
+
+    auto field = TextField::create("name", "", 24);
+    field->setContentSize(Size(300, 50));
+    field->setAnchorPoint(Vec2(0, 0));
+    field->setPosition(Vec2(10, 300));
+    panel->addChild(field);
+    Label* label = nullptr;
+    for (Node* n : field->getProtectedChildren())
+        if (auto* l = dynamic_cast<Label*>(n)) label = l;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), field.get());
+    EXPECT_EQ(label->getScene(), scene.get());
+    // Left-aligned text, a padding in from the field's left edge, centred
+    // vertically: (100 + 2 * (10 + padding), 200 + 2 * (300 + 25)).
+    Vec2 start = label->convertToWorldSpaceAR(Vec2::ZERO);
+    EXPECT_FLOAT_EQ(start.y, 850);
+    EXPECT_GT(start.x, 120);
+    EXPECT_LT(start.x, 160);
+}
+
 TEST_F(WidgetRenderTest, ButtonPicturesCanBeLoadedAfterCreation) {
     auto b = Button::create();
     EXPECT_EQ(b->getContentSize(), Size(0, 0));
@@ -179,7 +216,7 @@ TEST_F(WidgetRenderTest, ButtonTitleTakesTextFontSizeAndColour) {
     b->setTitleText("Package 3");
     b->setTitleFontSize(40);
     b->setTitleColor(Color3B(0, 0, 0));
-    b->setTitleFontName("fonts/headline.ttf");
+    b->setTitleFontName("fonts/title.ttf");
     Label* title = b->getTitleRenderer();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getString(), "Package 3");
@@ -395,9 +432,9 @@ TEST_F(WidgetRenderTest, ListViewClipsItemsOutsideItsRectangle) {
 // ---- gallery ----
 
 TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
-    auto gallery = createGalleryScene();
-    ASSERT_TRUE(gallery);
-    Director::getInstance()->replaceScene(gallery);
+    auto shown = gallery::createGalleryScene();
+    ASSERT_TRUE(shown);
+    Director::getInstance()->replaceScene(shown);
     frames(40);  // past the scene fade
     draw();
     std::string path = outDir() + "ui_gallery.png";
@@ -406,5 +443,5 @@ TEST_F(WidgetRenderTest, GalleryShowsEveryWidget) {
     // Every kind of widget is in the scene.
     for (const char* name : {"button", "button_pressed", "button_disabled", "checkbox", "checkbox_on",
                              "textfield", "scrollview", "listview", "pageview", "layout", "image"})
-        EXPECT_NE(findByName(gallery.get(), name), nullptr) << name;
+        EXPECT_NE(findByName(shown.get(), name), nullptr) << name;
 }

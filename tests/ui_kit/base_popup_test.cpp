@@ -224,6 +224,16 @@ TEST_F(BasePopupTest, ResetStopsEverythingButKeepsTheScale) {
     EXPECT_EQ(popup->getStateListenerCount(), 0u);
     frames(30);
     EXPECT_EQ(heard.states, "");
+
+    // A function scheduled on the popup keeps running through a hide.
+    int ticks = 0;
+    popup->schedule([&ticks](float) { ++ticks; }, "popup_tick");
+    popup->show();
+    frames(24);
+    popup->hide();
+    frames(30);
+    EXPECT_TRUE(popup->isScheduled("popup_tick"));
+    EXPECT_EQ(ticks, 54);
 }
 
 TEST_F(BasePopupTest, BackdropSwallowsTouchesWhileVisibleButtonsComeFirstAndTheHideBlocksAll) {
@@ -311,4 +321,25 @@ TEST_F(BasePopupTest, BackgroundGetsACornerCloseButtonThatHides) {
     EXPECT_EQ(popup->closeSounds, 1);
     // No click sound of its own.
     EXPECT_EQ(AudioEngine::recordedPlays().size(), sounds);
+}
+
+TEST_F(BasePopupTest, AMoveThatCleansUpKeepsTheBackdropAndTheTouchBlockSwallowing) {
+    popup->show();
+    frames(24);
+    popup->hide();
+    frames(24);
+    // The queue moves popups this way: the old parent cleans them up.
+    auto other = Layer::create();
+    scene->addChild(other, 6);
+    BelowRecorder below(scene);
+    popup->show(other, 1, true);
+    frames(24);
+    tap(Vec2(100, 200));
+    EXPECT_EQ(below.began, 0);
+    EXPECT_EQ(popup->backdropTouches, 1);
+    popup->hide();
+    frames(2);
+    tap(centreOf(popup->button));
+    EXPECT_EQ(popup->buttonClicks, 0);
+    EXPECT_EQ(below.began, 0);
 }

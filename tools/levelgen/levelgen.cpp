@@ -6,6 +6,7 @@
 // property lists whose grids are matrix strings. Deterministic (fixed seeds).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -138,6 +139,39 @@ bool sameFill(const Grid& a, const Grid& b) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
             if (isFilled(a, r, c) != isFilled(b, r, c) || (a[r][c] == 0) != (b[r][c] == 0)) return false;
+    return true;
+}
+
+// ---- the screen around the tray ----
+// Table space on the 640 x 1136 design screen: 56-point cells, the 10 x 19
+// grid centred, row 0 at the bottom.
+constexpr double kCellPoints = 56;
+constexpr double kGridLeft = (640 - kCols * kCellPoints) / 2;
+constexpr double kGridBottom = (1136 - kRows * kCellPoints) / 2;
+// The puzzle HUD's replay, video and hint buttons: 124-point pictures at
+// scale 0.7, centred 180 points apart, 410 points below the middle.
+constexpr double kButtonHalf = 124 * 0.7 / 2;
+constexpr double kButtonY = 1136 / 2 - 410;
+constexpr double kButtonXs[] = {320 - 180, 320, 320 + 180};
+
+// A tray piece is drawn at half size round the middle of its cells, and each
+// tile takes the touches within half a cell of it; that area must not cover
+// a HUD button.
+bool clearOfHudButtons(const std::vector<Cell>& cells) {
+    int r0 = kRows, r1 = -1, c0 = kCols, c1 = -1;
+    for (auto [r, c] : cells) {
+        r0 = std::min(r0, r);
+        r1 = std::max(r1, r);
+        c0 = std::min(c0, c);
+        c1 = std::max(c1, c);
+    }
+    const double midX = kGridLeft + kCellPoints * (c0 + c1 + 1) / 2;
+    const double midY = kGridBottom + kCellPoints * (r0 + r1 + 1) / 2;
+    const double halfW = (c1 - c0 + 1) * kCellPoints / 4 + kCellPoints / 4;
+    const double halfH = (r1 - r0 + 1) * kCellPoints / 4 + kCellPoints / 4;
+    for (double x : kButtonXs)
+        if (std::abs(midX - x) < halfW + kButtonHalf && std::abs(midY - kButtonY) < halfH + kButtonHalf)
+            return false;
     return true;
 }
 
@@ -281,8 +315,8 @@ Level makeLevel(std::mt19937& rng, const Difficulty& d, const std::vector<std::v
         level.board = state;
         level.pieces.assign(backwards.rbegin(), backwards.rend());
         if (!solves(level)) continue;
-        // Tray places in rows 0 to 4: the first free spot, keeping a free cell
-        // between pieces where there is room.
+        // Tray places in rows 0 to 4: the first free spot clear of the HUD's
+        // buttons, keeping a free cell between pieces where there is room.
         std::set<Cell> used;
         bool allPlaced = true;
         for (auto& p : level.pieces) {
@@ -298,7 +332,7 @@ Level makeLevel(std::mt19937& rng, const Difficulty& d, const std::vector<std::v
                                     if (used.count({x.first + dr, x.second + dc})) return false;
                             return true;
                         });
-                        if (!free) continue;
+                        if (!free || !clearOfHudButtons(cells)) continue;
                         p.start = {r, c};
                         used.insert(cells.begin(), cells.end());
                         placed = true;

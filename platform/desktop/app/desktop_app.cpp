@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
@@ -17,6 +18,7 @@
 
 #include "engine/core/director.h"
 #include "platform/desktop/host/DesktopHost.h"
+#include "platform/game_config.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
@@ -104,7 +106,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-           "                [--data-dir DIR] [--seed N] [--assets DIR]\n"
+           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -142,6 +144,18 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             }
             o.haveSeed = true;
             o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            const std::string text = v;
+            const size_t colon = text.find(':');
+            long long package = 0, level = 0;
+            if (colon == std::string::npos || !parseInt(text.substr(0, colon).c_str(), 1, 1000, package) ||
+                !parseInt(text.substr(colon + 1).c_str(), 1, 1000, level)) {
+                error = "--level needs a package and a level from 1, as in 1:1, not '" + text + "'";
+                return false;
+            }
+            o.levelPackage = static_cast<int>(package);
+            o.level = static_cast<int>(level);
         } else if (a == "--screenshot" || a == "--data-dir" || a == "--assets" || a == "--script") {
             if (!value(v)) return false;
             if (!*v) {
@@ -180,6 +194,8 @@ double millisecondsSinceStart() {
 
 int runDesktop(const Options& options, const AppFactory& factory) {
     g_start = std::chrono::steady_clock::now();
+    // Before anything asks for the data folder or draws a label.
+    eng::setEngineConfig(platform::gameEngineConfig());
     Options opt = options;
     Script script;
     if (!opt.script.empty()) {

@@ -25,6 +25,9 @@ struct Options {
     std::string script;       // scripted run
     bool haveSeed = false;
     uint32_t seed = 0;
+    // --level P:L, counted from 1: start in that puzzle level; 0: not asked.
+    int levelPackage = 0;
+    int level = 0;
     bool help = false;
     // Online rooms (empty: the settings file's value, else the default). The
     // password and the token are read from files, never given in the clear.

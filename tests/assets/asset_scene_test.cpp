@@ -1,7 +1,7 @@
 // The real asset tree drawn off-screen (skipped when the tree is not built):
 // sheet frames, the popup box, fonts and the particle files all load and
 // land where they are put.
-#include "render_fixture.h"
+#include "render/render_fixture.h"
 
 using namespace eng;
 using namespace render_test;
@@ -11,7 +11,8 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         root = TARVOLIN_TEST_ASSET_DIR;
-        if (!render_detail::fileExists(root + "/packer_plists/tarvolin_0.plist")) GTEST_SKIP() << "asset tree not built";
+        if (!render_detail::fileExists(root + "/packer_plists/tarvolin_0.plist"))
+            GTEST_SKIP() << "asset tree not built";
         FileUtils::getInstance()->setAssetRoot(root);
         FileUtils::getInstance()->setSearchPaths({"packer_plists", "images", ""});
     }

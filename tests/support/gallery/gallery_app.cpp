@@ -1,10 +1,12 @@
 // The gallery application: design resolution, then the gallery scene.
-#include "engine/ui/gallery/gallery_app.h"
+#include "support/gallery/gallery_app.h"
 
 #include "engine/core/director.h"
-#include "engine/ui/gallery/ui_gallery.h"
+#include "support/gallery/ui_gallery.h"
 
-namespace eng::ui {
+namespace gallery {
+
+using namespace eng;
 
 namespace {
 
@@ -27,4 +29,4 @@ std::unique_ptr<Application> createGalleryApplication() {
     return std::make_unique<GalleryApplication>();
 }
 
-}  // namespace eng::ui
+}  // namespace gallery

@@ -6,8 +6,8 @@
 
 #include "engine/core/application.h"
 
-namespace eng::ui {
+namespace gallery {
 
-std::unique_ptr<Application> createGalleryApplication();
+std::unique_ptr<eng::Application> createGalleryApplication();
 
-}  // namespace eng::ui
+}  // namespace gallery

@@ -11,10 +11,10 @@
 
 #include "support/read_file.h"
 #include "engine/core/director.h"
-#include "engine/ui/gallery/gallery_app.h"
 #include "engine/ui/ui.h"
 #include "platform/desktop/app/desktop_app.h"
 #include "platform/desktop/app/tree_dump.h"
+#include "support/gallery/gallery_app.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(GalleryScript, ScriptedRunTypesIntoTheFieldTurnsThePageAndSavesAShot) {
     opt.headless = true;
     opt.script = script;
     opt.dataDir = out + "data";
-    ASSERT_EQ(desktop::runDesktop(opt, eng::ui::createGalleryApplication), 0);
+    ASSERT_EQ(desktop::runDesktop(opt, gallery::createGalleryApplication), 0);
     ASSERT_TRUE(std::filesystem::exists(out + "ui_gallery_script.png"));
     rapidjson::Document tree;
     tree.Parse(readFile(out + "ui_gallery_tree.json").c_str());

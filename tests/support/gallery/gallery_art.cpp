@@ -1,5 +1,5 @@
 // Code-drawn pictures of the widget gallery.
-#include "engine/ui/gallery/gallery_art.h"
+#include "support/gallery/gallery_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,9 @@
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 
-namespace eng::ui::gallery {
+namespace gallery {
+
+using namespace eng;
 
 namespace {
 
@@ -92,4 +94,4 @@ void registerGalleryArt() {
     registerFrame(kCheckTick, px, s, s);
 }
 
-}  // namespace eng::ui::gallery
+}  // namespace gallery

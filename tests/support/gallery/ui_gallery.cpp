@@ -1,15 +1,18 @@
 // The widget gallery scene.
-#include "engine/ui/gallery/ui_gallery.h"
+#include "support/gallery/ui_gallery.h"
 
 #include <string>
 
 #include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "engine/render/layer_color.h"
-#include "engine/ui/gallery/gallery_art.h"
+#include "support/gallery/gallery_art.h"
 #include "engine/ui/ui.h"
 
-namespace eng::ui {
+namespace gallery {
+
+using namespace eng;
+using namespace eng::ui;
 
 namespace {
 
@@ -176,4 +179,4 @@ RefPtr<Scene> createGalleryScene() {
     return scene;
 }
 
-}  // namespace eng::ui
+}  // namespace gallery

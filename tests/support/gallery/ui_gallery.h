@@ -8,9 +8,9 @@
 
 #include "engine/core/scene.h"
 
-namespace eng::ui {
+namespace gallery {
 
 // Null only when a scene cannot be made.
-RefPtr<Scene> createGalleryScene();
+eng::RefPtr<eng::Scene> createGalleryScene();
 
-}  // namespace eng::ui
+}  // namespace gallery

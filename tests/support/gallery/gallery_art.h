@@ -8,7 +8,7 @@
 
 #include "engine/base/geometry.h"
 
-namespace eng::ui::gallery {
+namespace gallery {
 
 inline const char* const kButtonGreen = "ui_btn_green.png";
 inline const char* const kButtonGreenPressed = "ui_btn_green_pressed.png";
@@ -25,6 +25,7 @@ void registerGalleryArt();
 
 // A rounded rectangle picture: w x h pixels, corner radius r, a vertical
 // gradient from top to bottom colour, a darker one-pixel rim.
-std::string makeRoundedFrame(const std::string& name, int w, int h, int r, Color3B top, Color3B bottom);
+std::string makeRoundedFrame(const std::string& name, int w, int h, int r, eng::Color3B top,
+                             eng::Color3B bottom);
 
-}  // namespace eng::ui::gallery
+}  // namespace gallery

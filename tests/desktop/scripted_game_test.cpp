@@ -1,0 +1,233 @@
+// Whole games played by the desktop program from a script: a classic game to
+// its game over, and the first puzzle level to its level-complete popup. The
+// script is written by playing the same game here first, with the same seed
+// and the same frames (the game is deterministic), noting every touch and
+// wait; the program then plays it headless, and its node tree and settings
+// show where it ended. Scripts and screenshots stay in build/scripted_runs/.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "gameplay/board_layer_fixture.h"
+#include "gameplay/SceneGameplay.h"
+#include "gameplay/LayerGameplayUI.h"
+#include "gameplay/PopupCompleteLevel.h"
+#include "gameplay/PopupOutOfMove.h"
+#include "engine/engine.h"
+#include "gameplay/EffectManager.h"
+#include "online/PopupInvitation.h"
+#include "services/FirstScene.h"
+#include "services/GameApplication.h"
+#include "services/GameDataManager.h"
+#include "services/GameManager.h"
+#include "services/PuzzleStoringManager.h"
+#include "services/UserDefaultEnc.h"
+#include "ui/PopupLoading.h"
+#include "ui/PopupManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/lvs/tarvolin.puzzle.info.plist"))
+            GTEST_SKIP() << "the asset tree was not built";
+        out = fs::path(TARVOLIN_BIN_DIR) / ".." / "scripted_runs";
+        fs::create_directories(out);
+        work = fs::temp_directory_path() / ("tarvolin_scripted_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(work);
+        fs::create_directories(work / "rehearsal");
+        fs::create_directories(work / "run");
+        eng::Director::getInstance()->reset();
+        eng::FileUtils::getInstance()->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
+        eng::FileUtils::getInstance()->setWritablePath((work / "rehearsal").string());
+        eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
+        forgetEverything();
+    }
+    void TearDown() override {
+        app.reset();
+        startInPuzzleLevel(-1, -1);
+        eng::Director::getInstance()->reset();
+        forgetEverything();
+        if (!work.empty()) fs::remove_all(work);
+    }
+    // A new process knows nothing but its files.
+    static void forgetEverything() {
+        eng::UserDefault::resetForTests();
+        UserDefaultEnc::resetForTests();
+        GameManager::resetForTests();
+        PuzzleStoringManager::resetForTests();
+        PopupManager::getInstance()->clearForTests();
+        PopupLoading::destroyInstanceForTests();
+        PopupInvitation::destroyInstanceForTests();
+        EffectManager::releaseInstance();
+    }
+
+    // ---- the rehearsal: the game played here, the script noted ----
+    void launch(uint32_t seed) {
+        eng::setRandomSeed(seed);
+        app = createGameApplication();
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+    }
+    SceneGameplay* game() const {
+        return dynamic_cast<SceneGameplay*>(eng::Director::getInstance()->getRunningScene());
+    }
+    TableCom* table() const { return game()->getLayerGameplay()->getTable(); }
+    void frames(int n) {
+        eng::Director::getInstance()->stepFrames(n);
+        script << "frames " << n << "\n";
+    }
+    static std::string point(eng::Vec2 p) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f %.3f", p.x, p.y);
+        return text;
+    }
+    // Picks the piece up, waits for the lift and drops it so that its node
+    // stands at the drop offset (column, row), as a finger does.
+    void drop(BlockCom* piece, int col, int row) {
+        auto* input = eng::Director::getInstance()->getEventDispatcher();
+        eng::Vec2 finger = boardlayer::grabPoint(table(), piece);
+        input->touchBegan(0, finger);
+        script << "down " << point(finger) << "\n";
+        frames(12);
+        finger = finger + (eng::Vec2(col * 56.f, row * 56.f) - piece->getOwner()->getPosition());
+        input->touchMoved(0, finger);
+        input->touchEnded(0, finger);
+        script << "move " << point(finger) << "\nup " << point(finger) << "\n";
+    }
+    void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
+
+    // ---- the run: the program plays the script ----
+    int runProgram(const std::string& name, const std::string& args) {
+        script << "tree " << (work / "tree.json").string() << "\n";
+        const fs::path file = out / name;
+        std::ofstream(file) << script.str();
+        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                std::string(TARVOLIN_BIN_DIR) + "/tarvolin --headless --data-dir " +
+                                (work / "run").string() + " --script " + file.string() + " " + args +
+                                " >/dev/null 2>" + (work / "err.txt").string();
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    rapidjson::Document tree() const {
+        std::ifstream f(work / "tree.json");
+        std::stringstream text;
+        text << f.rdbuf();
+        rapidjson::Document doc;
+        doc.Parse(text.str().c_str());
+        return doc;
+    }
+    // The first node of the type in the dump (depth first), or null.
+    static const rapidjson::Value* findType(const rapidjson::Value& node, const std::string& type) {
+        if (node.HasMember("type") && node["type"].GetString() == type) return &node;
+        if (!node.HasMember("children")) return nullptr;
+        for (const auto& child : node["children"].GetArray())
+            if (const rapidjson::Value* hit = findType(child, type)) return hit;
+        return nullptr;
+    }
+    static bool hasText(const rapidjson::Value& node, const std::string& text) {
+        if (node.HasMember("text") && node["text"].GetString() == text) return true;
+        if (!node.HasMember("children")) return false;
+        for (const auto& child : node["children"].GetArray())
+            if (hasText(child, text)) return true;
+        return false;
+    }
+    // A settings value the program left on the device.
+    std::string runSetting(const std::string& key) const {
+        std::ifstream f(work / "run" / "settings.json");
+        std::stringstream text;
+        text << f.rdbuf();
+        rapidjson::Document doc;
+        doc.Parse(text.str().c_str());
+        if (!doc.IsObject() || !doc.HasMember(key.c_str())) return "";
+        return UserDefaultEnc::decrypteData(doc[key.c_str()].GetString());
+    }
+
+    fs::path out, work;
+    std::unique_ptr<eng::Application> app;
+    std::ostringstream script;
+};
+
+}  // namespace
+
+TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
+    const uint32_t seed = 2024;
+    launch(seed);
+    frames(70);
+    int moves = 0, slot, col, row;
+    while (moves < 300 && boardlayer::findMove(table(), slot, col, row)) {
+        drop(table()->getBlocks()[size_t(slot)], col, row);
+        frames(75);
+        ++moves;
+        if (moves == 8) shot("classic_mid_game.png");
+    }
+    frames(90);
+    shot("classic_game_over.png");
+    ASSERT_TRUE(game()->getPopupOutOfMove()->isVisible());
+    const int64_t score = game()->getLayerGameplayUI()->getCurrentScore();
+    ASSERT_GT(moves, 10);
+    app.reset();
+    eng::Director::getInstance()->reset();
+    forgetEverything();
+
+    // A player signed in to the desktop host's games service.
+    fs::create_directories(work / "run" / "host");
+    std::ofstream(work / "run" / "host" / "profile.json") << R"({"signedIn": true, "name": "Tester"})";
+    ASSERT_EQ(runProgram("classic_game_over.txt", "--seed " + std::to_string(seed)), 0);
+    rapidjson::Document dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    const rapidjson::Value* popup = findType(dump, "PopupOutOfMove");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE((*popup)["visible"].GetBool());
+    EXPECT_TRUE(hasText(*popup, std::to_string(score)));
+    EXPECT_EQ(runSetting("key_current_score"), std::to_string(score));
+    EXPECT_EQ(runSetting("key_finish_classic_game"), "1");
+    // The desktop host's leaderboard holds the score.
+    std::ifstream board(work / "run" / "host" / "leaderboards.json");
+    std::stringstream boards;
+    boards << board.rdbuf();
+    EXPECT_NE(boards.str().find(std::to_string(score)), std::string::npos) << boards.str();
+}
+
+TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
+    startInPuzzleLevel(0, 0);
+    launch(7);
+    frames(30);
+    shot("puzzle_first_level.png");
+    ASSERT_EQ(game()->getGameMode(), GAME_MODE_PUZZLE);
+    const int count = int(table()->getBlocks().size());
+    for (int i = 0; i < count; ++i) {
+        BlockCom* piece = table()->getBlocks()[size_t(i)];
+        drop(piece, int(piece->getHintAddtion().x), int(piece->getHintAddtion().y));
+        frames(30);
+    }
+    frames(120);
+    shot("puzzle_level_complete.png");
+    ASSERT_TRUE(game()->getPopupCompleteLevel()->isVisible());
+    app.reset();
+    eng::Director::getInstance()->reset();
+    forgetEverything();
+
+    ASSERT_EQ(runProgram("puzzle_first_level.txt", "--seed 7 --level 1:1"), 0);
+    rapidjson::Document dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    const rapidjson::Value* popup = findType(dump, "PopupCompleteLevel");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE((*popup)["visible"].GetBool());
+    EXPECT_TRUE(hasText(*popup, "Level Complete!"));
+    // The won level is a star in the record the program saved.
+    const dataUserInfo saved = GameDataManager::getInstance()->deserializeDataIn(runSetting("userdata"));
+    ASSERT_FALSE(saved.chapters.empty());
+    EXPECT_EQ(saved.chapters[0].numberStar, 1);
+}
