@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "gameplay/SceneGameplay.h"
+#include "online/SceneMultiplayer.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 
@@ -9,10 +10,13 @@ namespace {
 
 int g_package = -1;
 int g_level = -1;
+bool g_online = false;
 
 // The asked-for puzzle level when the level store has it, else a classic
 // game that resumes the saved one, as the menu's classic button starts it.
 eng::RefPtr<eng::Scene> firstGame() {
+    // The online scene sets the selection itself.
+    if (g_online) return SceneMultiplayer::create();
     auto* selection = GameManager::getInstance();
     selection->setIsMultiPlayerGame(false);
     selection->setCurrentGameMode(GAME_MODE_CLASSIC);
@@ -34,6 +38,8 @@ void startInPuzzleLevel(int package, int level) {
     g_package = package;
     g_level = level;
 }
+
+void startInOnlineMatch() { g_online = true; }
 
 eng::RefPtr<eng::Scene> createTutorialScene() {
     return firstGame();

@@ -12,3 +12,6 @@ eng::RefPtr<eng::Scene> createMainMenuScene();
 // A start in this puzzle level (indices from 0) instead of either scene,
 // whether or not the level is unlocked (the desktop program's --level).
 void startInPuzzleLevel(int package, int level);
+// A start in the online match's room menu instead of either scene (the
+// desktop program's --online).
+void startInOnlineMatch();

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
 #if __has_include("services/GameApplication.h")
     desktop::AppFactory factory = createGameApplication;
     if (options.levelPackage > 0) startInPuzzleLevel(options.levelPackage - 1, options.level - 1);
+    if (options.online) startInOnlineMatch();
 #else
     desktop::AppFactory factory = createGameApplication ? desktop::AppFactory(createGameApplication)
                                                         : desktop::AppFactory(desktop::createDemoApplication);

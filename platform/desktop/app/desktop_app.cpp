@@ -106,7 +106,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L]\n"
+           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--online]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -127,6 +127,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         long long n = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

@@ -28,6 +28,8 @@ struct Options {
     // --level P:L, counted from 1: start in that puzzle level; 0: not asked.
     int levelPackage = 0;
     int level = 0;
+    // --online: start in the online match's room menu.
+    bool online = false;
     bool help = false;
     // Online rooms (empty: the settings file's value, else the default). The
     // password and the token are read from files, never given in the clear.
