@@ -459,9 +459,10 @@ void defPanels() {
             "stroke-width=\"3\"/>");
     });
     // A speech bubble below its speaker's box: the tail points up at it.
-    def("box_message.png", 220, 104, [](Svg& s) {
+    // Scaled 1.3 wide by the chat, it stays within the avatar box's width.
+    def("box_message.png", 206, 104, [](Svg& s) {
         const std::string d =
-            "M24 18 H34 L26 2 L56 18 H196 A18 18 0 0 1 214 36 V80 A18 18 0 0 1 196 98 H24 A18 18 0 0 1 6 80 "
+            "M24 18 H34 L26 2 L56 18 H182 A18 18 0 0 1 200 36 V80 A18 18 0 0 1 182 98 H24 A18 18 0 0 1 6 80 "
             "V36 A18 18 0 0 1 24 18 Z";
         softShadow(s, "<path d=\"" + d + "\"/>", 3, 2.5f, 0.4f);
         s.add("<path d=\"" + d + "\" fill=\"#FFFFFF\" stroke=\"#00B3E6\" stroke-width=\"3\"/>");
