@@ -8,6 +8,7 @@
 #include "engine/core/notification_center.h"
 #include "engine/render/render_texture.h"
 #include "services/LanguageManager.h"
+#include "online/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
@@ -17,11 +18,6 @@
 #include "ui/VisibleArea.h"
 
 namespace {
-eng::RefPtr<LayerGameResult>& instanceSlot() {
-    static eng::RefPtr<LayerGameResult> instance;
-    return instance;
-}
-
 eng::Size windowSize() {
     return eng::Director::getInstance()->getWinSize();
 }
@@ -38,30 +34,19 @@ void stretchAcross(eng::Sprite* sprite, float width) {
 }  // namespace
 
 LayerGameResult* LayerGameResult::getInstance() {
-    eng::RefPtr<LayerGameResult>& instance = instanceSlot();
-    if (!instance) instance = eng::makeRef<LayerGameResult>();
-    return instance.get();
+    return ProcessScreen<LayerGameResult>::get();
 }
 
 void LayerGameResult::destroyInstanceForTests() {
-    eng::RefPtr<LayerGameResult>& instance = instanceSlot();
-    if (instance) takeOff(instance.get());
-    instance = nullptr;
+    ProcessScreen<LayerGameResult>::destroyForTests();
 }
 
 bool LayerGameResult::init() {
     if (!eng::ui::Layout::init()) return false;
-    avatarSize = eng::Size(150, 150);
-    nameWidth = kLargeNameWidth;
-    captionWidth = kLargeCaptionWidth;
+    useLargeBoxes();
     const eng::Size win = windowSize();
     const VisibleArea area = VisibleArea::current();
-    setContentSize(win);
-    setBackGroundColorType(BackGroundColorType::SOLID);
-    setBackGroundColor(eng::Color3B::BLACK);
-    setBackGroundColorOpacity(100);
-    setTouchEnabled(true);
-    setSwallowTouches(true);
+    coverWindow(this);
 
     if (auto background = Util::createSprite("background.jpg", area.centre())) {
         stretchAcross(background.get(), area.size.width);
@@ -79,11 +64,7 @@ bool LayerGameResult::init() {
         stretchAcross(upper.get(), area.size.width);
         addChild(upper, 0);
     }
-    for (int side = 0; side < 2; ++side) {
-        auto container = eng::Node::create();
-        addChild(container, 0, side == 0 ? kLeftContainerTag : kRightContainerTag);
-        playerNode[side] = container.get();
-    }
+    makeContainers(this);
     const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
     if (auto winner = Util::createSprite("txt_winner.png", captionRest))
         addChild(winner, 0, kWinnerCaptionTag);
@@ -131,9 +112,7 @@ bool LayerGameResult::init() {
 
 void LayerGameResult::resetProfile() {
     LayerProfile::resetProfile();
-    const eng::Size win = windowSize();
-    if (playerNode[0]) playerNode[0]->setPosition(win.width / 2 - 150, win.height / 2 + 100);
-    if (playerNode[1]) playerNode[1]->setPosition(win.width / 2 + 150, win.height / 2 + 100);
+    placeLargeBoxes();
 }
 
 void LayerGameResult::initPlayerInfo(eng::Node* container, bool isThis) {

@@ -30,11 +30,7 @@ bool LayerHudMulti::init() {
     // Between the avatar and the round count; captions left of their numbers.
     nameWidth = 130;
     captionWidth = 72;
-    for (int side = 0; side < 2; ++side) {
-        auto container = eng::Node::create();
-        addChild(container, 0, side == 0 ? kLeftContainerTag : kRightContainerTag);
-        playerNode[side] = container.get();
-    }
+    makeContainers(this);
     resetProfile();
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     if (auto versus = Util::createSprite("ic_versus.png", eng::Vec2(win.width / 2, win.height - 80)))
@@ -52,17 +48,7 @@ void LayerHudMulti::resetProfile() {
 }
 
 void LayerHudMulti::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
-    eng::log("cpp LayerProfile::setPlayerProfileImage");
-    if (!texture) {
-        eng::log("cpp ##### texture = null, cannot set");
-        return;
-    }
-    eng::Sprite* sprite = avatar[sideOf(isThis)];
-    if (!sprite) {
-        eng::log("cpp ##### sprite not init yet, cannot set");
-        return;
-    }
-    fitPicture(sprite, texture, eng::Size(kAvatarSide, kAvatarSide));
+    showPicture(texture, isThis, eng::Size(kAvatarSide, kAvatarSide));
 }
 
 eng::Vec2 LayerHudMulti::getPlayerWorldPos(bool isThis) const {

@@ -5,15 +5,11 @@
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "online/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/Util.h"
 
 namespace {
-eng::RefPtr<LayerInitPlayers>& instanceSlot() {
-    static eng::RefPtr<LayerInitPlayers> instance;
-    return instance;
-}
-
 eng::Size windowSize() {
     return eng::Director::getInstance()->getWinSize();
 }
@@ -29,34 +25,19 @@ eng::RefPtr<eng::Action> fadeIn() {
 }  // namespace
 
 LayerInitPlayers* LayerInitPlayers::getInstance() {
-    eng::RefPtr<LayerInitPlayers>& instance = instanceSlot();
-    if (!instance) instance = eng::makeRef<LayerInitPlayers>();
-    return instance.get();
+    return ProcessScreen<LayerInitPlayers>::get();
 }
 
 void LayerInitPlayers::destroyInstanceForTests() {
-    eng::RefPtr<LayerInitPlayers>& instance = instanceSlot();
-    if (instance) takeOff(instance.get());
-    instance = nullptr;
+    ProcessScreen<LayerInitPlayers>::destroyForTests();
 }
 
 bool LayerInitPlayers::init() {
     if (!eng::ui::Layout::init()) return false;
-    avatarSize = eng::Size(150, 150);
-    nameWidth = kLargeNameWidth;
-    captionWidth = kLargeCaptionWidth;
+    useLargeBoxes();
     const eng::Size win = windowSize();
-    setContentSize(win);
-    setBackGroundColorType(BackGroundColorType::SOLID);
-    setBackGroundColor(eng::Color3B::BLACK);
-    setBackGroundColorOpacity(100);
-    setTouchEnabled(true);
-    setSwallowTouches(true);
-    for (int side = 0; side < 2; ++side) {
-        auto container = eng::Node::create();
-        addChild(container, 0, side == 0 ? kLeftContainerTag : kRightContainerTag);
-        playerNode[side] = container.get();
-    }
+    coverWindow(this);
+    makeContainers(this);
     resetProfile();
     if (auto versus = Util::createSprite("ic_versus.png", eng::Vec2(win.width / 2, win.height / 2 + 155)))
         addChild(versus, 0, kVersusTag);
@@ -68,9 +49,7 @@ bool LayerInitPlayers::init() {
 void LayerInitPlayers::resetProfile() {
     eng::log("cpp LayerInitPlayers resetProfile");
     LayerProfile::resetProfile();
-    const eng::Size win = windowSize();
-    if (playerNode[0]) playerNode[0]->setPosition(win.width / 2 - 150, win.height / 2 + 100);
-    if (playerNode[1]) playerNode[1]->setPosition(win.width / 2 + 150, win.height / 2 + 100);
+    placeLargeBoxes();
 }
 
 void LayerInitPlayers::initPlayerInfo(eng::Node* container, bool isThis) {

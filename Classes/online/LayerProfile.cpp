@@ -1,6 +1,7 @@
 #include "online/LayerProfile.h"
 
 #include "engine/base/log.h"
+#include "engine/core/director.h"
 #include "online/PvpManager.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
@@ -51,7 +52,19 @@ void LayerProfile::fitPicture(eng::Sprite* sprite, eng::Texture2D* texture, cons
     stretchTo(sprite, size);
 }
 
+void LayerProfile::makeContainers(eng::Node* screen) {
+    for (int side = 0; side < 2; ++side) {
+        auto container = eng::Node::create();
+        screen->addChild(container, 0, side == 0 ? kLeftContainerTag : kRightContainerTag);
+        playerNode[side] = container.get();
+    }
+}
+
 void LayerProfile::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
+    showPicture(texture, isThis, avatarSize);
+}
+
+void LayerProfile::showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size) {
     eng::log("cpp LayerProfile::setPlayerProfileImage");
     if (!texture) {
         eng::log("cpp ##### texture = null, cannot set");
@@ -62,7 +75,7 @@ void LayerProfile::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
         eng::log("cpp ##### sprite not init yet, cannot set");
         return;
     }
-    fitPicture(sprite, texture, avatarSize);
+    fitPicture(sprite, texture, size);
 }
 
 void LayerProfile::setLabelString(eng::Node* container, int tag, const std::string& text) {
@@ -205,6 +218,27 @@ void LayerProfile::fillLargeBoxes(const std::string& thisName, const std::string
     setLabelString(left, kLoseValueTag, std::to_string(thisLosses));
     setLabelString(right, kWinValueTag, std::to_string(otherWins));
     setLabelString(right, kLoseValueTag, std::to_string(otherLosses));
+}
+
+void LayerProfile::useLargeBoxes() {
+    avatarSize = eng::Size(150, 150);
+    nameWidth = kLargeNameWidth;
+    captionWidth = kLargeCaptionWidth;
+}
+
+void LayerProfile::placeLargeBoxes() {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    if (playerNode[0]) playerNode[0]->setPosition(win.width / 2 - 150, win.height / 2 + 100);
+    if (playerNode[1]) playerNode[1]->setPosition(win.width / 2 + 150, win.height / 2 + 100);
+}
+
+void LayerProfile::coverWindow(eng::ui::Layout* screen) {
+    screen->setContentSize(eng::Director::getInstance()->getWinSize());
+    screen->setBackGroundColorType(eng::ui::Layout::BackGroundColorType::SOLID);
+    screen->setBackGroundColor(eng::Color3B::BLACK);
+    screen->setBackGroundColorOpacity(100);
+    screen->setTouchEnabled(true);
+    screen->setSwallowTouches(true);
 }
 
 void LayerProfile::placeOnTop(eng::Node* screen, eng::Node* parent) {

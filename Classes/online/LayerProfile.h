@@ -16,6 +16,7 @@
 #include "engine/render/progress_timer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/ui/layout.h"
 
 class LayerProfile {
 public:
@@ -77,7 +78,19 @@ public:
     float captionWidth = 0;
 
 protected:
+    // The two side containers, children of the screen at z 0 with the tags
+    // 1 (left) and 2 (right).
+    void makeContainers(eng::Node* screen);
+    // The picture refusals and stretching of setPlayerProfileImage, to a size.
+    void showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size);
+
     // ---- shared by the two full-screen profile screens ----
+    // Pictures of 150 x 150 and the widths of the large boxes.
+    void useLargeBoxes();
+    // The two boxes at rest, 150 points either side of the window's middle.
+    void placeLargeBoxes();
+    // A window-sized layout over a black sheet at 100 that swallows every touch.
+    static void coverWindow(eng::ui::Layout* screen);
     static constexpr int kAvatarHolderTag = 17;
     // Room for a caption beside its number, and for a name under a picture.
     static constexpr float kLargeCaptionWidth = 140.f;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using online_test::ScreensTest;
+using namespace online_test;
 
 class HudTest : public ScreensTest {
 protected:
@@ -18,7 +18,7 @@ protected:
         if (IsSkipped()) return;
         hud = LayerHudMulti::create();
         ASSERT_TRUE(hud);
-        scene->addChild(hud, 2);
+        stage->addChild(hud, 2);
     }
     float bar(bool isThis) const {
         auto* timer = dynamic_cast<eng::ProgressTimer*>(hud->playerNode[isThis ? 0 : 1]->getChildByTag(17));

@@ -9,7 +9,7 @@
 
 namespace {
 
-using online_test::ScreensTest;
+using namespace online_test;
 
 class ResultTest : public ScreensTest {
 protected:
@@ -23,7 +23,7 @@ protected:
     void showFor(int32_t thisWins, int32_t otherWins) {
         result->setPlayerProfileWinlose(thisWins, otherWins, true);
         result->setPlayerProfileWinlose(otherWins, thisWins, false);
-        result->show(scene);
+        result->show(stage);
     }
     eng::Node* child(int tag) const { return result->getChildByTag(tag); }
     LayerGameResult* result = nullptr;
@@ -71,7 +71,7 @@ TEST_F(ResultTest, ShowingAgainRestartsEveryAnimationFromItsStart) {
     frames(90);
     eng::Sprite* sparkle = result->winEffect[0];
     ASSERT_NE(sparkle->getRotation(), 0);
-    result->show(scene);
+    result->show(stage);
     EXPECT_EQ(sparkle->getRotation(), 0);
     EXPECT_EQ(sparkle->getScale(), 0);
     EXPECT_EQ(result->winnerFrame[0]->getOpacity(), 0);
@@ -119,7 +119,7 @@ TEST_F(ResultTest, ShareWritesTheCaptureAndHandsItToTheHostWithTheExactTexts) {
     // While sharing the buttons wait; 3 s later the share is over.
     tapNode(child(8));
     tapNode(child(9));
-    EXPECT_EQ(result->getParent(), scene.get());
+    EXPECT_EQ(result->getParent(), stage.get());
     EXPECT_EQ(host.callsOf("shareGame").size(), 1u);
     frames(180);
     EXPECT_FALSE(result->isSharing());

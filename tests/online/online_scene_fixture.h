@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/scene_fixture.h"
+#include "online/screens_fixture.h"
 #include "menus/SceneMainMenu.h"
 #include "online/LayerGameResult.h"
 #include "online/LayerHudMulti.h"
@@ -22,6 +22,10 @@
 #include "ui/PopupConfirm.h"
 
 namespace online_scene_test {
+
+using online_test::text;
+using online_test::textAt;
+using online_test::win;
 
 // The five states a player can see the scene in.
 enum class St { R, M, I, P, S };
@@ -174,14 +178,6 @@ protected:
             }
         }
         FAIL() << "no button " << key << " on popup " << p->getPopupType();
-    }
-    static eng::Size win() { return eng::Director::getInstance()->getWinSize(); }
-    static std::string text(const std::string& key) {
-        return LanguageManager::getInstance()->getStringForKey(key);
-    }
-    static std::string textAt(const eng::Node* parent, int tag) {
-        auto* label = parent ? dynamic_cast<eng::Label*>(parent->getChildByTag(tag)) : nullptr;
-        return label ? label->getString() : "<no label>";
     }
     static int32_t wins() { return record().winCount; }
     static int32_t losses() { return record().loseCount; }

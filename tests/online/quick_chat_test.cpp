@@ -8,7 +8,7 @@
 
 namespace {
 
-using online_test::ScreensTest;
+using namespace online_test;
 
 class ChatTest : public ScreensTest {
 protected:
@@ -17,7 +17,7 @@ protected:
         if (IsSkipped()) return;
         chat = LayerMessage::create();
         ASSERT_TRUE(chat);
-        scene->addChild(chat, 3);
+        stage->addChild(chat, 3);
     }
     eng::Node* chatButton() const { return chat->getChildren().front(); }
     eng::Node* messageButton(int index) const {
@@ -81,7 +81,7 @@ TEST_F(ChatTest, ThePanelOpensAndClosesOnlyFromRestAndSendsNothingWhileMoving) {
 TEST_F(ChatTest, ATapElsewhereIsNotClaimedSoTheBoardBelowStillGetsIt) {
     int boardTouches = 0;
     auto below = eng::Layer::create();
-    scene->addChild(below, 2);
+    stage->addChild(below, 2);
     auto listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
         ++boardTouches;

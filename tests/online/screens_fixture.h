@@ -1,136 +1,69 @@
-// Shared set-up of the online screens' tests: a fresh headless director
-// running a plain scene, the built asset tree with the game's search paths,
-// sprite sheets, animations and texts (English unless a test switches), the
-// recording audio and host back ends, a captured log, and helpers to step
-// frames, touch, find nodes by tag and draw off-screen pictures to look at.
+// Shared set-up of the two-player screens' tests: the gameplay scene tests'
+// world (built assets, fresh stores, record and selection, recording host
+// and audio, captured log) with a plain scene running as the stage, fresh
+// process-wide screens and match state, and helpers to tap points and nodes,
+// read labels by tag and draw off-screen pictures to look at.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "Lib/AnimationLoader.h"
-#include "engine/engine.h"
-#include "gameplay/EffectManager.h"
+#include "gameplay/scene_fixture.h"
 #include "online/LayerGameResult.h"
 #include "online/LayerInitPlayers.h"
 #include "online/PvpManager.h"
-#include "services/GameDataManager.h"
-#include "services/LanguageManager.h"
-#include "services/MultiLanguageManager.h"
-#include "services/SoundManager.h"
-#include "services/UserDefaultEnc.h"
-#include "services/host/HostCalls.h"
-#include "services/host/MultiPlayerHelpers.h"
-#include "services/host/NativeUtils.h"
-#include "services/host/RecordingHostBackend.h"
-#include "ui/PopupLoading.h"
 
 namespace online_test {
 
-class ScreensTest : public ::testing::Test {
+inline eng::Size win() {
+    return eng::Director::getInstance()->getWinSize();
+}
+inline std::string text(const std::string& key) {
+    return LanguageManager::getInstance()->getStringForKey(key);
+}
+// The text of the parent's label with the tag.
+inline std::string textAt(const eng::Node* parent, int tag) {
+    auto* label = parent ? dynamic_cast<eng::Label*>(parent->getChildByTag(tag)) : nullptr;
+    return label ? label->getString() : "<no label>";
+}
+
+class ScreensTest : public scenetest::SceneTest {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/packer_plists/tarvolin_0.plist"))
-            GTEST_SKIP() << "the asset tree was not built";
-        dir = fs::temp_directory_path() / ("tarvolin_online_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        eng::setLogSink([this](eng::LogPriority, const std::string&, const std::string& text) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            logLines.push_back(text);
-        });
-        eng::Director::getInstance()->reset();
-        auto* files = eng::FileUtils::getInstance();
-        files->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        files->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
-        files->setWritablePath(dir.string());
-        eng::UserDefault::resetForTests();
-        UserDefaultEnc::resetForTests();
-        HostCalls::setBackend(&host);
-        eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
-        eng::AudioEngine::clearRecord();
-        SoundManager::resetForTests();
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-             "block_classic_new_2.plist", "update_new.plist"});
-        for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-            AnimationLoader::getInstance()->loadAnimations(file);
-        useLanguage("en");
-        eng::setRandomSeed(1234);
-        std::srand(1);
-        auto* gdm = GameDataManager::getInstance();
-        gdm->userData = gdm->initNewDataUser();
-        PvpManager::getInstance()->resetMatch();
-        PvpManager::getInstance()->resetRound();
-        LayerInitPlayers::destroyInstanceForTests();
-        LayerGameResult::destroyInstanceForTests();
-        PopupLoading::destroyInstanceForTests();
-
-        scene = eng::Scene::create();
-        eng::Director::getInstance()->runWithScene(scene);
+        SceneTest::SetUp();
+        if (IsSkipped()) return;
+        resetScreens();
+        stage = eng::Scene::create();
+        eng::Director::getInstance()->runWithScene(stage);
     }
-
     void TearDown() override {
-        LayerInitPlayers::destroyInstanceForTests();
-        LayerGameResult::destroyInstanceForTests();
-        PopupLoading::destroyInstanceForTests();
-        EffectManager::releaseInstance();
-        PvpManager::getInstance()->resetMatch();
-        PvpManager::getInstance()->resetRound();
+        if (IsSkipped()) return;
+        resetScreens();
         PvpManager::getInstance()->thisName.clear();
         PvpManager::getInstance()->thisImage = nullptr;
         eng::NotificationCenter::getInstance()->removeAllObservers(this);
-        eng::Director::getInstance()->reset();
-        eng::Director::getInstance()->setRenderer(nullptr);
-        scene.reset();
+        stage.reset();
+        SceneTest::TearDown();
         renderer.reset();
-        HostCalls::setBackend(nullptr);
-        eng::AudioEngine::clearRecord();
-        eng::setLogSink(nullptr);
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    static void resetScreens() {
+        LayerInitPlayers::destroyInstanceForTests();
+        LayerGameResult::destroyInstanceForTests();
+        PvpManager::getInstance()->resetMatch();
+        PvpManager::getInstance()->resetRound();
     }
 
-    // Switches the texts and the language font ("en", "ru").
-    void useLanguage(const std::string& code) {
-        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
-        MultiLanguageManager::getInstance()->loadLanguageMetaData();
-        LanguageManager::getInstance()->reloadWithCurrentLanguage();
-    }
-
-    static void frames(int n) { eng::Director::getInstance()->stepFrames(n); }
-    static eng::Size win() { return eng::Director::getInstance()->getWinSize(); }
-    static eng::EventDispatcher* input() { return eng::Director::getInstance()->getEventDispatcher(); }
+    using SceneTest::tap;
+    // A finger lands on the point and lifts a frame later.
     static void tap(eng::Vec2 p) {
         input()->touchBegan(0, p);
         frames(1);
         input()->touchEnded(0, p);
     }
-    // Taps the middle of a node, wherever it is on screen.
+    // The same on the middle of a node, wherever it is on screen.
     static void tapNode(const eng::Node* node) {
         ASSERT_TRUE(node);
-        const eng::Size s = node->getContentSize();
-        tap(node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2)));
-    }
-
-    static eng::Label* labelAt(const eng::Node* parent, int tag) {
-        return parent ? dynamic_cast<eng::Label*>(parent->getChildByTag(tag)) : nullptr;
-    }
-    static std::string textAt(const eng::Node* parent, int tag) {
-        eng::Label* label = labelAt(parent, tag);
-        return label ? label->getString() : "<no label>";
-    }
-    static std::string text(const std::string& key) {
-        return LanguageManager::getInstance()->getStringForKey(key);
+        tap(centreOf(node));
     }
 
     // A picture of a given size made of raw pixels.
@@ -138,24 +71,6 @@ protected:
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, bgra);
         return eng::Texture2D::createWithBGRA(reinterpret_cast<const uint8_t*>(pixels.data()),
                                               pixels.size() * 4, w, h);
-    }
-
-    static int plays(const std::string& file) {
-        int n = 0;
-        for (const auto& p : eng::AudioEngine::recordedPlays()) n += p.file == file;
-        return n;
-    }
-    bool logged(const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        for (const auto& l : logLines)
-            if (l == line) return true;
-        return false;
-    }
-    int countLogged(const std::string& line) {
-        std::lock_guard<std::mutex> lock(logMutex);
-        int n = 0;
-        for (const auto& l : logLines) n += l == line;
-        return n;
     }
 
     // The quick messages sent to the peer, decoded.
@@ -182,11 +97,7 @@ protected:
         return path;
     }
 
-    std::filesystem::path dir;
-    RecordingHostBackend host;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
-    eng::RefPtr<eng::Scene> scene;
+    eng::RefPtr<eng::Scene> stage;
     std::unique_ptr<eng::OffscreenRenderer> renderer;
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using online_test::ScreensTest;
+using namespace online_test;
 
 class ScreensShot : public ScreensTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -23,7 +23,7 @@ protected:
         background->setPosition(win().width / 2, win().height / 2);
         background->setScale(std::max(win().width / background->getContentSize().width,
                                       win().height / background->getContentSize().height));
-        scene->addChild(background, -1);
+        stage->addChild(background, -1);
     }
     std::string name(const std::string& what) const { return "online_" + what + "_" + GetParam() + ".png"; }
     // Every label of the tree lies inside the window and has some width.
@@ -42,7 +42,7 @@ protected:
 
 TEST_P(ScreensShot, HudWithTheChatPanelAndBothBubbles) {
     auto hud = LayerHudMulti::create();
-    scene->addChild(hud, 2);
+    stage->addChild(hud, 2);
     hud->setPlayerProfileName("Ann", true);
     hud->setPlayerProfileName("Bob the Builder", false);
     hud->setPlayerProfileImage(picture(96, 96, 0xffd08030).get(), false);
@@ -52,19 +52,19 @@ TEST_P(ScreensShot, HudWithTheChatPanelAndBothBubbles) {
     hud->setPlayerScore(100, true);
     hud->setPlayerScore(40, false);
     auto chat = LayerMessage::create();
-    scene->addChild(chat, 3);
+    stage->addChild(chat, 3);
     chat->onShowSelectionBtnClicked();
     chat->displayShowMessage(true, 1);
     chat->displayBonusMessage(BONUS_LAUGH);
     frames(40);
     shot(name("hud_chat"));
-    expectTextsInside(scene.get());
+    expectTextsInside(stage.get());
 }
 
 TEST_P(ScreensShot, VersusIntroAsItSettles) {
     LayerInitPlayers* intro = LayerInitPlayers::getInstance();
     intro->initData("Ann", "Bob the Builder", nullptr, picture(120, 120, 0xffd08030).get(), 12, 3, 7, 140);
-    intro->show(scene, nullptr);
+    intro->show(stage, nullptr);
     frames(66);
     shot(name("intro"));
     expectTextsInside(intro);
@@ -75,13 +75,13 @@ TEST_P(ScreensShot, ResultScreenWithAWinnerAndWithADraw) {
     result->initData("Ann", "Bob the Builder", nullptr, picture(120, 120, 0xffd08030).get(), 0, 0, 0, 0);
     result->setPlayerProfileWinlose(2, 1, true);
     result->setPlayerProfileWinlose(1, 2, false);
-    result->show(scene);
+    result->show(stage);
     frames(100);
     shot(name("result_win"));
     expectTextsInside(result);
     result->setPlayerProfileWinlose(1, 1, true);
     result->setPlayerProfileWinlose(1, 1, false);
-    result->show(scene);
+    result->show(stage);
     frames(45);
     shot(name("result_draw"));
 }

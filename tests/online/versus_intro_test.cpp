@@ -5,7 +5,7 @@
 
 namespace {
 
-using online_test::ScreensTest;
+using namespace online_test;
 
 class IntroTest : public ScreensTest {
 protected:
@@ -20,9 +20,9 @@ protected:
 
 TEST_F(IntroTest, CallsBackOnceAtTwoAndAHalfSecondsThenLeaves) {
     int calls = 0;
-    intro->show(scene, [&] { ++calls; });
+    intro->show(stage, [&] { ++calls; });
     EXPECT_TRUE(intro->isVisible());
-    EXPECT_EQ(intro->getParent(), scene.get());
+    EXPECT_EQ(intro->getParent(), stage.get());
     EXPECT_EQ(intro->getLocalZOrder(), 100000);
     frames(149);
     EXPECT_EQ(calls, 0);
@@ -36,10 +36,10 @@ TEST_F(IntroTest, CallsBackOnceAtTwoAndAHalfSecondsThenLeaves) {
 
 TEST_F(IntroTest, ASecondShowRestartsOnItsParentAndOnlyTheLastCallbackRuns) {
     int first = 0, second = 0;
-    intro->show(scene, [&] { ++first; });
+    intro->show(stage, [&] { ++first; });
     frames(60);
     auto other = eng::Layer::create();
-    scene->addChild(other);
+    stage->addChild(other);
     intro->show(other, [&] { ++second; });
     EXPECT_EQ(intro->getParent(), other.get());
     frames(149);
@@ -52,7 +52,7 @@ TEST_F(IntroTest, ASecondShowRestartsOnItsParentAndOnlyTheLastCallbackRuns) {
 TEST_F(IntroTest, AParentTornDownTakesThePendingCallbackWithIt) {
     int calls = 0;
     auto next = eng::Scene::create();
-    intro->show(scene, [&] { ++calls; });
+    intro->show(stage, [&] { ++calls; });
     frames(30);
     eng::Director::getInstance()->replaceScene(next);
     frames(200);
@@ -95,7 +95,7 @@ TEST_F(IntroTest, InitDataFillsBothBoxesAndEmptyOrMissingValuesKeepWhatIsShown) 
 }
 
 TEST_F(IntroTest, BoxesSlideInAndEverythingFadesAtItsTime) {
-    intro->show(scene, nullptr);
+    intro->show(stage, nullptr);
     const float boxY = win().height / 2 + 100;
     EXPECT_EQ(intro->playerNode[0]->getPosition(), eng::Vec2(-150, boxY));
     EXPECT_EQ(intro->playerNode[1]->getPosition(), eng::Vec2(win().width + 150, boxY));
@@ -125,10 +125,10 @@ TEST_F(IntroTest, TouchesAnywhereReachNothingBeneath) {
     button->setContentSize(eng::Size(200, 200));
     button->setPosition(eng::Vec2(320, 300));
     button->addClickEventListener([&](eng::Ref*) { ++clicks; });
-    scene->addChild(button);
+    stage->addChild(button);
     tapNode(button.get());
     ASSERT_EQ(clicks, 1);
-    intro->show(scene, nullptr);
+    intro->show(stage, nullptr);
     frames(1);
     tapNode(button.get());
     EXPECT_EQ(clicks, 1);
