@@ -9,16 +9,16 @@
 #include "services/UserDefaultEnc.h"
 
 namespace {
-std::string blockKey(int id) {
-    char buf[32];
-    snprintf(buf, sizeof buf, LayerGameplay::kKeyBlockFormat, id);
-    return buf;
-}
-
 // Horizontal offsets of the three tray places from the middle of the screen.
 constexpr float kTrayOffsets[LayerGameplay::kTraySize] = {-190.f, 0.f, 190.f};
 constexpr float kTrayHeight = 200.f;
 }  // namespace
+
+std::string LayerGameplay::blockKey(int slot) {
+    char buf[32];
+    snprintf(buf, sizeof buf, kKeyBlockFormat, slot);
+    return buf;
+}
 
 eng::RefPtr<LayerGameplay> LayerGameplay::create() {
     return eng::makeRef<LayerGameplay>();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "board/TableCom.h"
@@ -25,6 +26,8 @@ public:
     static constexpr const char* kKeyBlockFormat = "key_board_block_%d";
     static constexpr const char* kKeyCurrentScore = "key_current_score";
     static constexpr const char* kKeyFinished = "key_finish_classic_game";
+    // The settings key of a tray slot's saved piece.
+    static std::string blockKey(int slot);
     static constexpr int kTraySize = 3;
     static constexpr float kTraySlideTime = 1.0f;
     static constexpr int kFirstHintPrice = 50;

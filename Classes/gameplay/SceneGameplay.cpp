@@ -100,13 +100,15 @@ void SceneGameplay::initUI() {
 }
 
 void SceneGameplay::initGameplay() {
-    auto layer = LayerGameplay::create();
-    if (!layer) return;
+    if (auto layer = LayerGameplay::create()) addBoardLayer(layer.get(), kBoardZ);
+}
+
+void SceneGameplay::addBoardLayer(LayerGameplay* layer, int z) {
     layer->setOnIncreaseScoreV2([this](int lineScore, int blockScore, eng::Vec2 point) {
         onIncreaseScoreV2(lineScore, blockScore, point);
     });
-    addChild(layer, kBoardZ);
-    layerGameplay = layer.get();
+    addChild(layer, z);
+    layerGameplay = layer;
 }
 
 void SceneGameplay::initPopups() {

@@ -80,7 +80,8 @@ public:
     // ---- what the HUD and the popups call ----
     // Starts a game of the recorded mode: a classic game (the saved one when
     // resuming) or the current puzzle level. Stops a pending end-of-game popup.
-    void replaceGame(bool resume);
+    // Virtual so that the tutorial's Replay can restart a guided step.
+    virtual void replaceGame(bool resume);
     void showHighScoreEffect();
     // Pays for and shows the next hint of a puzzle level: a free hint first,
     // then coins at the level's price; the shop when the coins do not do.
@@ -104,6 +105,10 @@ public:
     bool isEndOfGamePending() const;
 
 protected:
+    // Binds the layer's score reports to this scene's scoring and adds it at
+    // the z-order as the board layer.
+    void addBoardLayer(LayerGameplay* layer, int z);
+
     // The children below are owned by the node tree.
     LayerGameplay* layerGameplay = nullptr;
     LayerGameplayUI* layerGameplayUI = nullptr;

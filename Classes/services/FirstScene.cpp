@@ -2,48 +2,62 @@
 
 #include "engine/base/log.h"
 #include "gameplay/SceneGameplay.h"
-#include "online/SceneMultiplayer.h"
+#include "gameplay/SceneTutorial.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 
 namespace {
 
+std::function<eng::RefPtr<eng::Scene>()> g_factory;
 int g_package = -1;
 int g_level = -1;
-bool g_online = false;
 
-// The asked-for puzzle level when the level store has it, else a classic
-// game that resumes the saved one, as the menu's classic button starts it.
-eng::RefPtr<eng::Scene> firstGame() {
-    // The online scene sets the selection itself.
-    if (g_online) return SceneMultiplayer::create();
+// A classic game that resumes the saved one, as the menu's classic button
+// starts it.
+eng::RefPtr<eng::Scene> classicGame() {
     auto* selection = GameManager::getInstance();
     selection->setIsMultiPlayerGame(false);
     selection->setCurrentGameMode(GAME_MODE_CLASSIC);
-    if (g_package >= 0 && g_level >= 0) {
-        if (PuzzleStoringManager::getInstance()->loadLevel(g_package, g_level)) {
-            selection->setCurrentGameMode(GAME_MODE_PUZZLE);
-            selection->setCurrentPackage(g_package);
-            selection->setCurrentLevel(g_level);
-        } else {
-            eng::log("cpp ##### FirstScene no puzzle level %d of package %d", g_level, g_package);
-        }
+    return SceneGameplay::create();
+}
+
+// The asked-for puzzle level when the level store has it; null when none
+// was asked for. A level the store lacks gives the classic game.
+eng::RefPtr<eng::Scene> requestedLevel() {
+    if (g_package < 0 || g_level < 0) return nullptr;
+    const int package = g_package, level = g_level;
+    g_package = g_level = -1;
+    if (!PuzzleStoringManager::getInstance()->loadLevel(package, level)) {
+        eng::log("cpp ##### FirstScene no puzzle level %d of package %d", level, package);
+        return classicGame();
     }
+    auto* selection = GameManager::getInstance();
+    selection->setIsMultiPlayerGame(false);
+    selection->setCurrentGameMode(GAME_MODE_PUZZLE);
+    selection->setCurrentPackage(package);
+    selection->setCurrentLevel(level);
     return SceneGameplay::create();
 }
 
 }  // namespace
+
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory) {
+    g_factory = std::move(factory);
+}
 
 void startInPuzzleLevel(int package, int level) {
     g_package = package;
     g_level = level;
 }
 
-void startInOnlineMatch() { g_online = true; }
-
 eng::RefPtr<eng::Scene> createTutorialScene() {
-    return firstGame();
+    if (g_factory) return g_factory();
+    if (auto level = requestedLevel()) return level;
+    return SceneTutorial::create();
 }
+
 eng::RefPtr<eng::Scene> createMainMenuScene() {
-    return firstGame();
+    if (g_factory) return g_factory();
+    if (auto level = requestedLevel()) return level;
+    return classicGame();
 }

@@ -1,7 +1,11 @@
-// The scenes the launch can start with. Until the tutorial and the main
-// menu's mode buttons exist, both starts go straight into a classic game;
-// the desktop program can ask for a puzzle level instead.
+// The scenes the launch can start with: the tutorial until it has been
+// finished, then the main menu, which until its mode buttons exist is a
+// classic game that resumes the saved one. The settings popup replays the
+// tutorial through the same factory. The desktop program can ask for a
+// puzzle level instead of the first scene.
 #pragma once
+
+#include <functional>
 
 #include "engine/base/ref.h"
 #include "engine/core/scene.h"
@@ -9,9 +13,12 @@
 eng::RefPtr<eng::Scene> createTutorialScene();
 eng::RefPtr<eng::Scene> createMainMenuScene();
 
-// A start in this puzzle level (indices from 0) instead of either scene,
-// whether or not the level is unlocked (the desktop program's --level).
+// The next first scene is this puzzle level (indices from 0) instead of
+// either scene, whether or not the level is unlocked (the desktop program's
+// --level). The request is used once: later calls of the factories (the
+// settings popup's tutorial) make their own scenes.
 void startInPuzzleLevel(int package, int level);
-// A start in the online match's room menu instead of either scene (the
-// desktop program's --online).
-void startInOnlineMatch();
+
+// A first scene of the platform's own instead of either scene (the desktop
+// program's --editor); an empty function gives the game's scenes back.
+void setFirstSceneFactory(std::function<eng::RefPtr<eng::Scene>()> factory);

@@ -302,8 +302,30 @@ bool PuzzleStoringManager::saveAllPackages() {
 void PuzzleStoringManager::setEditorPath(const std::string& path) {
     basePath = path;
     if (!basePath.empty() && basePath.back() != '/') basePath += '/';
+    // A folder with an info file of its own replaces everything held: a
+    // package of the old folder must not be counted in, or written into,
+    // the new one.
+    bool ownInfo = eng::FileUtils::getInstance()->isFileExist(getInfoFileName());
     loadInfo();
+    if (ownInfo) packages.clear();
     loadAllPackages(true);
+}
+
+bool PuzzleStoringManager::prepareEditorFolder(const std::string& path) {
+    auto* files = eng::FileUtils::getInstance();
+    std::string base = path;
+    if (!base.empty() && base.back() != '/') base += '/';
+    std::string info = base + kFolder + "/tarvolin.puzzle.info.plist";
+    if (files->isFileExist(info)) return true;
+    std::string folder = base + kFolder;
+    if (folder.front() != '/') {
+        const std::string& root = files->getAssetRoot();
+        folder = root.empty() ? folder : (root.back() == '/' ? root : root + "/") + folder;
+    }
+    bool ok = files->createDirectory(folder) &&
+              files->writeValueVectorToFile(eng::ValueVector(), folder + "/tarvolin.puzzle.info.plist");
+    if (!ok) eng::log("cpp ##### PuzzleStoringManager cannot write %s", info.c_str());
+    return ok;
 }
 
 SPackage* PuzzleStoringManager::addNewPackage() {
@@ -380,20 +402,28 @@ void PuzzleStoringManager::removeLevel(int32_t package, int32_t level) {
 
 SLevel* PuzzleStoringManager::saveOrAddLevel(int32_t package, int32_t level, const TableMatrix& board,
                                              std::vector<std::unique_ptr<SBlock>> pieces) {
+    return saveOrAddLevel(package, level, board, std::move(pieces), std::string(), std::string());
+}
+
+SLevel* PuzzleStoringManager::saveOrAddLevel(int32_t package, int32_t level, const TableMatrix& board,
+                                             std::vector<std::unique_ptr<SBlock>> pieces,
+                                             const std::string& name, const std::string& description) {
     SPackage* p = heldOrLoaded(package);
     if (!p) return nullptr;
     beginChange();
-    bool gift = false;
-    auto it = p->levels.find(level);
-    if (it != p->levels.end()) {
-        gift = it->second && it->second->isRewardGift;
-        p->levels.erase(it);
-    }
+    // The board and the texts may be those of the level being replaced: the
+    // new record copies them before the old one goes.
     auto created = std::make_unique<SLevel>();
     created->id = level;
-    created->isRewardGift = gift;
+    created->name = name;
+    created->description = description;
     created->boardMatrix = board;
     created->blocks = std::move(pieces);
+    auto it = p->levels.find(level);
+    if (it != p->levels.end()) {
+        created->isRewardGift = it->second && it->second->isRewardGift;
+        p->levels.erase(it);
+    }
     SLevel* result = created.get();
     p->levels[level] = std::move(created);
     saveInfo();

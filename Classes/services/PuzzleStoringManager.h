@@ -42,9 +42,16 @@ public:
     static std::unique_ptr<SPackage> valueMapToPackage(const eng::ValueMap& map);
 
     // ---- the editor's operations ----
-    // A non-empty directory without a trailing '/' gets one.
+    // A non-empty directory without a trailing '/' gets one. When the folder
+    // has an info file, only its packages are held afterwards; without one
+    // the store keeps what it held.
     void setEditorPath(const std::string& path);
     const std::string& getEditorPath() const { return basePath; }
+    // Makes a folder ready to be the base path: when it has no info file
+    // yet, its "lvs" folder and an empty info file are written, so that the
+    // switch starts on an empty store there. False when that fails (logged).
+    // Relative folders lie below the asset root, where writes would go.
+    bool prepareEditorFolder(const std::string& path);
     bool savePackage(int32_t package);
     bool saveAllPackages();
     SPackage* addNewPackage();
@@ -55,6 +62,11 @@ public:
     // Copies the board, takes the pieces over; null when the package cannot be found.
     SLevel* saveOrAddLevel(int32_t package, int32_t level, const TableMatrix& board,
                            std::vector<std::unique_ptr<SBlock>> pieces);
+    // The same, with the level's name and description given, so that one
+    // write keeps the texts of an edited level.
+    SLevel* saveOrAddLevel(int32_t package, int32_t level, const TableMatrix& board,
+                           std::vector<std::unique_ptr<SBlock>> pieces, const std::string& name,
+                           const std::string& description);
     void setIsRewardGiftLevel(int32_t package, int32_t level, bool flag);
 
     // False when a file write of the last editor operation failed (the

@@ -3,6 +3,10 @@
 // done. Intervals count elapsed time from 0: after n frames of 1/60 s an
 // interval of d seconds is at n/60/d, and it finishes on the frame at which the
 // elapsed time reaches d.
+// An action runs only while its node is running and not paused, and one
+// action object drives one node at a time (run a clone() on another). Actions
+// hold their call-backs: one that keeps a RefPtr to its own node keeps the
+// node alive until the action ends.
 #pragma once
 
 #include "engine/base/ref.h"

@@ -56,6 +56,13 @@ public:
     void runWithScene(Scene* scene);
     // Replaces the running scene through a 0.5 s fade, taken at the start
     // of the next frame. A null scene (whose init failed) changes nothing.
+    // Touches and keys are blocked from the call on. When the fade starts,
+    // held touches are cancelled, the old scene gets onExitTransitionDidStart
+    // and the new one onEnter; both scenes' actions and timers run during the
+    // fade. After 30 frames the old scene gets onExit and cleanup and is
+    // released (destroyed unless held elsewhere), input is unblocked and the
+    // new scene gets onEnterTransitionDidFinish. A replacement asked for
+    // during a fade is queued and taken after it.
     void replaceScene(Scene* scene);
     bool isInTransition() const { return transitioning_; }
     // Scenes whose listeners get input: the running one, or both during a fade.
@@ -66,6 +73,15 @@ public:
     // ---- clock and loop ----
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
+    // One frame, in this order: count it (getTotalFrames is its number,
+    // from 1; getTotalTime the virtual time at its end); run the functions
+    // queued with runOnFrameThread (ones queued meanwhile wait for the next
+    // frame); start a pending scene replacement unless a fade runs; step the
+    // actions; per-node updates, then timers; advance the fade (at its end
+    // the old scene goes); visit and draw if something changed or drawing is
+    // forced, unless drawing is stopped. Input is not part of a frame: the
+    // platform delivers it between frames, and what a handler starts counts
+    // from the next frame.
     void mainLoop();
     void stepFrames(int n);
     // Advances by whole frames until at least seconds have passed.

@@ -3,8 +3,11 @@
 // and insertion order decide); the engine does no hit test. A one-by-one touch
 // listener claims a touch by answering true at began; moved, ended and
 // cancelled then go only to the claimers, and a swallowing claimer stops the
-// others. Keyboard events go to every listener. Adding or removing listeners
-// while dispatching is safe.
+// others. Keyboard events go to every listener. Listeners of nodes that are
+// not running, or paused, are not asked. Adding or removing listeners while
+// dispatching is safe: an added one waits for the next event, a removed one
+// is skipped. Each touch event ranks the scene's nodes once, in drawing order
+// (protected children included), so dispatch is linear in the tree size.
 #pragma once
 
 #include <functional>

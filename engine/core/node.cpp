@@ -148,7 +148,8 @@ void Node::detachChild(Node* child, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    // The exit handlers may have removed it already.
+    // The exit handlers may have removed it already (or moved it elsewhere).
+    if (child->parent_ != this) return;
     std::vector<Node*>& list = child->protectedChild_ ? *protectedChildren_ : children_;
     auto it = std::find(list.begin(), list.end(), child);
     if (it == list.end()) return;

@@ -41,12 +41,18 @@ public:
     static constexpr int INVALID_TAG = -1;
 
     Node();
+    // Drops its children and components and unregisters its actions, timers
+    // and listeners, so a node made later at the same address starts clean.
     ~Node() override;
     virtual bool init() { return true; }
     // Class name, used by the tree dump of scripted runs.
     virtual const char* getTypeName() const { return "Node"; }
 
     // ---- tree ----
+    // A node that has a parent, or is this node's own ancestor, is refused.
+    // A child added to a running parent has entered (onEnter and
+    // onEnterTransitionDidFinish) before addChild returns. Overrides of the
+    // lifecycle handlers call the base.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -129,6 +135,7 @@ public:
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
+    // A child whose z-order changes goes in front of its new equals.
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZ_; }
     void setUserData(void* d) { userData_ = d; }

@@ -19,6 +19,7 @@ public:
     using Handler = std::function<void(Ref* object)>;
     static NotificationCenter* getInstance();
 
+    // One observer per target and name: adding it again keeps the first.
     void addObserver(const void* target, Handler handler, const std::string& name, Ref* sender = nullptr);
     void removeObserver(const void* target, const std::string& name);
     // Removes every observer of the target; returns how many.

@@ -1,11 +1,13 @@
 // The audio engine: sounds played by id, paused and resumed together, with a
 // callback when a sound ends by itself.
 //
-// Two back ends: SDL2_mixer on the desktop (WAV, MP3, OGG decoded through
-// SDL_mixer), and a recording back end that plays nothing and keeps a list of
-// what was played; tests query it and end sounds by hand. The recording back
-// end is used when SDL's audio driver is "dummy", when the mixer cannot open
-// a device, or when chosen with setBackend.
+// Two back ends behind audio_backend.h: SDL2_mixer on the desktop (WAV, MP3,
+// OGG decoded into memory chunks, one channel per id; audio_mixer.cpp), and a
+// recording back end that plays nothing and tells sound files by their header
+// (audio_recording.cpp); both keep the list of what was played, which tests
+// query, and tests end sounds by hand. The recording back end is used when
+// SDL's audio driver is "dummy", when the mixer cannot open a device, or when
+// chosen with setBackend.
 //
 // Finish callbacks fire once per id, only when the sound ends by itself, and
 // always on the frame thread (handed over with Director::runOnFrameThread,

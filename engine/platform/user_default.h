@@ -12,6 +12,11 @@
 
 namespace eng {
 
+// Entries that are not texts are dropped when the file is read, with a copy
+// of the original kept the same way as a damaged file. A failed write is
+// logged and retried by flush(). Temporaries left by writers that died are
+// removed when the store is opened. The store follows the writable folder:
+// pointing that elsewhere opens the store kept there.
 class UserDefault {
 public:
     static UserDefault* getInstance();

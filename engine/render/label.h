@@ -3,7 +3,13 @@
 // bold style into one texture, kept until the text or style changes. Bitmap
 // font labels (.fnt text files with page pictures) draw one quad per glyph.
 // Either kind can hand out one sprite per letter (getLetter) for letter
-// animations; from then on the label draws through those sprites.
+// animations; from then on the label draws through those sprites (spaces are
+// empty sprites, line breaks have none, new text reuses them).
+// Layout is done at once on every change (the content size is always right);
+// a TrueType picture is rendered when next drawn. The node colour tints that
+// picture while the text colour is baked into it; bitmap glyphs are tinted by
+// the text colour, and glyphs outside their page are dropped. Labels render
+// at design-point size and are scaled with the window.
 #pragma once
 
 #include <functional>

@@ -2,7 +2,10 @@
 // gravity mode (direction, speed, gravity, radial and tangential
 // acceleration) or radial mode (particles circling the source while their
 // radius changes), with lifespans, sizes, colours, spins, a texture and
-// blending. Particles live in a fixed pool; frames do not allocate.
+// blending. Particles live in a fixed pool (at most MAX_PARTICLES); frames do
+// not allocate. The emission rate is maxParticles / particleLifespan; a
+// missing texture falls back to a soft dot. Live particles on screen mark
+// every frame for drawing.
 #pragma once
 
 #include <random>

@@ -28,7 +28,7 @@ public:
     void beginWithClear(float r, float g, float b, float a);
     // Draws a node (and its children) into the picture: the node's own
     // position and transform are taken in the picture's space, (0, 0) at its
-    // bottom-left corner.
+    // bottom-left corner; its real transforms are restored afterwards.
     void visitNode(Node* node);
     // Ends drawing; the sprite shows the new picture.
     void end();

@@ -4,6 +4,9 @@
 // blending and clip into batches, and hands the batches to its backend at the
 // end of the frame. The base class has no backend at all (the null renderer
 // of logic tests): it still batches and counts, then drops the frame.
+// Nodes skip themselves when fully transparent, empty, or outside the view
+// or the current clip. Vertex, index and batch buffers are kept from frame to
+// frame, so steady frames make no heap allocations.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 // presents each frame; OffscreenRenderer draws with SDL's software renderer
 // into a surface in memory (headless runs, tests), whose frames can be read
 // back pixel by pixel or saved as PNG.
+// Limits: SDL's renderer has no custom blend equations, so blend pairs other
+// than alpha, additive, none and modulate draw with the nearest standard mode.
 #pragma once
 
 #include <memory>

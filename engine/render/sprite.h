@@ -1,7 +1,8 @@
 // Sprite: a node that shows a rectangle of a texture (an image file, a sprite
 // frame from a sheet, or a plain coloured rectangle without texture), with
 // flips, a greyscale drawing mode and blending. Its content size is the
-// frame's untrimmed size; trimmed frames are drawn at their offset.
+// frame's untrimmed size; trimmed frames are drawn at their offset, which the
+// flips mirror.
 #pragma once
 
 #include <string>

@@ -51,8 +51,9 @@ public:
     static SpriteFrameCache* getInstance();
     // Loads a sheet (format 1: texture, width, height, frames with x, y, w,
     // h, offsetX, offsetY, rotated, sourceW, sourceH); false and a log line
-    // when the file, its texture or its frame list cannot be read. Frames
-    // with bad values are skipped with a log line.
+    // when the file, its texture or its frame list cannot be read, or the
+    // texture name holds "..". Frames with bad values or outside the texture
+    // are skipped with a log line.
     bool addSpriteFramesWithFile(const std::string& plist);
     // Several sheets, in order, with their pictures decoded side by side
     // first; true when every sheet loaded.

@@ -1,7 +1,9 @@
 // Button: an image button with a normal, a pressed and a disabled picture
 // (each from an image file or a sprite frame, loadable at any time), a title
 // label, and a zoom while pressed. Its size follows the normal picture (or the
-// title when it has no picture). The pictures and the title are the button's
+// title when it has no picture). Without a disabled picture the disabled look
+// is the normal picture in grey. The press zoom applies at once, without an
+// action on the button. The pictures and the title are the button's
 // own renderers: they are not in its child list, so sprites a game places on
 // the button are its only children.
 // The look changes (to normal, pressed, disabled) are virtual hooks that game

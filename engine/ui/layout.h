@@ -1,6 +1,8 @@
 // Layout: a container widget with a content size, an optional solid background
 // colour, optional rectangular clipping of its children, and (when touch is
-// enabled) a claim on every touch inside its rectangle.
+// enabled) a claim on every touch inside its rectangle. Its anchor is (0, 0);
+// clipping uses the renderer's scissor (pushClip / popClip) and also limits
+// the hit tests of the children.
 #pragma once
 
 #include "engine/ui/widget.h"

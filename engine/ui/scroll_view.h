@@ -1,7 +1,10 @@
 // ScrollView: a clipping view onto an inner container that may be larger than
 // the view. The finger drags the container (vertically, horizontally or
 // both); released, it glides on with inertia and, with bounce on, springs
-// back when dragged past an edge. Touches claimed by child widgets reach the
+// back when dragged past an edge. The glide starts at the finger's speed over
+// its last 0.1 s and loses 96 % of it per second; past an edge the content
+// follows the finger half way and springs back in 0.3 s. Touches claimed by
+// child widgets reach the
 // view through propagation; once the finger has moved past a small threshold
 // the view takes over and cancels the child's press, so a swipe never clicks.
 // User children live in the inner container: addChild, removeChild and the

@@ -2,6 +2,11 @@
 // one-by-one touch listener with hit testing, and touch propagation to the
 // parent widget (so a scrolling parent sees the touches its children claim and
 // can cancel a child's press once the finger starts to scroll).
+// A taken touch is swallowed by default. The pressed look follows the finger;
+// the click callback runs only when the touch ends on the widget, otherwise
+// the touch callback hears CANCELED. The look hooks run after every state
+// change (setEnabled, setBright, setHighlighted). A widget removed with
+// cleanup gets its listener back when it enters again.
 // The renderers that draw the widget itself (a button's images and title) are
 // the node's protected children (Node::addProtectedChild): real children of
 // the widget, drawn with it, but not in the user child list of getChildren().

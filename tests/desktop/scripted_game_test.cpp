@@ -1,5 +1,6 @@
-// Whole games played by the desktop program from a script: a classic game to
-// its game over, and the first puzzle level to its level-complete popup. The
+// Whole games played by the desktop program from a script: the tutorial from
+// a fresh profile, a classic game to its game over, and the first puzzle
+// level to its level-complete popup. The
 // script is written by playing the same game here first, with the same seed
 // and the same frames (the game is deterministic), noting every touch and
 // wait; the program then plays it headless, and its node tree and settings
@@ -23,6 +24,8 @@
 #include "gameplay/PopupOutOfMove.h"
 #include "engine/engine.h"
 #include "gameplay/EffectManager.h"
+#include "gameplay/LayerTutorial.h"
+#include "gameplay/SceneTutorial.h"
 #include "online/PopupInvitation.h"
 #include "services/FirstScene.h"
 #include "services/GameApplication.h"
@@ -107,6 +110,11 @@ protected:
         script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
+    // A profile whose tutorial is done, so the game opens on a classic game.
+    static void tutorialDone(const fs::path& dataDir) {
+        std::ofstream(dataDir / "settings.json")
+            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\"}";
+    }
 
     // ---- the run: the program plays the script ----
     int runProgram(const std::string& name, const std::string& args) {
@@ -163,6 +171,8 @@ protected:
 
 TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
     const uint32_t seed = 2024;
+    tutorialDone(work / "rehearsal");
+    tutorialDone(work / "run");
     launch(seed);
     frames(70);
     int moves = 0, slot, col, row;
@@ -230,4 +240,57 @@ TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
     const dataUserInfo saved = GameDataManager::getInstance()->deserializeDataIn(runSetting("userdata"));
     ASSERT_FALSE(saved.chapters.empty());
     EXPECT_EQ(saved.chapters[0].numberStar, 1);
+}
+
+TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGame) {
+    const uint32_t seed = 99;
+    launch(seed);
+    auto* tutorial = dynamic_cast<SceneTutorial*>(game());
+    ASSERT_NE(tutorial, nullptr);
+    LayerTutorial* layer = tutorial->getLayerTutorial();
+    frames(70);
+    shot("tutorial_step1.png");
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_COLUMNS);
+    drop(table()->getBlocks()[1], 3, 9);
+    frames(156);
+    shot("tutorial_step2.png");
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_ROWS);
+    drop(table()->getBlocks()[0], 4, 8);
+    frames(216);
+    ASSERT_EQ(layer->getCurrentTutorialStep(), TUTORIAL_STEP_CLASSIC);
+    shot("tutorial_free_play.png");
+    // The first square into the centre of the cross.
+    drop(table()->getBlocks()[0], 4, 9);
+    frames(60);
+    shot("tutorial_first_classic_move.png");
+    ASSERT_EQ(game()->getLayerGameplayUI()->getCurrentScore(), 44);
+    const std::string board = UserDefaultEnc::getInstance()->getStringForKey("key_board_game");
+    app.reset();
+    eng::Director::getInstance()->reset();
+    forgetEverything();
+
+    ASSERT_EQ(runProgram("tutorial_fresh_profile.txt", "--seed " + std::to_string(seed)), 0);
+    rapidjson::Document dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    EXPECT_STREQ(dump["type"].GetString(), "SceneTutorial");
+    const rapidjson::Value* hud = findType(dump, "LayerGameplayUI");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ((*hud)["opacity"].GetInt(), 255);
+    EXPECT_TRUE(hasText(*hud, "44"));
+    EXPECT_EQ(runSetting("key_tutorialstep"), "3");
+    EXPECT_EQ(runSetting("key_current_score"), "44");
+    EXPECT_EQ(runSetting("key_board_game"), board);
+
+    // The next start opens the classic game where the tutorial left it.
+    script.str("");
+    script << "frames 70\n";
+    shot("tutorial_next_start.png");
+    ASSERT_EQ(runProgram("tutorial_next_start.txt", ""), 0);
+    dump = tree();
+    ASSERT_TRUE(dump.IsObject());
+    EXPECT_STREQ(dump["type"].GetString(), "SceneGameplay");
+    hud = findType(dump, "LayerGameplayUI");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hasText(*hud, "44"));
+    EXPECT_EQ(runSetting("key_board_game"), board);
 }

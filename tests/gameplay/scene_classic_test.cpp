@@ -384,7 +384,8 @@ TEST_F(ClassicScene, AGameResumesWhereItStoodAfterANewApplicationObjectStarts) {
     std::vector<std::string> tray;
     for (int i = 0; i < 3; ++i) tray.push_back(stored(boardlayer::blockKey(i)));
     // The application object of the next start finds only what reached the
-    // device.
+    // device; a player past the tutorial starts on the classic game.
+    UserDefaultEnc::getInstance()->setStringForKey("key_tutorialstep", "3");
     UserDefaultEnc::getInstance()->storingAllStringMap();
     eng::Director::getInstance()->reset();
     scene = nullptr;

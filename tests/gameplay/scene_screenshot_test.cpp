@@ -2,9 +2,12 @@
 // Russian, and saved to be looked at (build/gameplay_png/<language>/): the
 // classic board mid-game with a piece dragged, praise, the new-best text, the
 // game-over, rate and pause popups, levels of three packages with a hint and
-// the spent coins, and the level-complete popup with gifts, won and lost.
+// the spent coins, the level-complete popup with gifts, won and lost, and the
+// tutorial's two guided steps with the hand, its pause and its free play.
 #include <filesystem>
 
+#include "gameplay/LayerTutorial.h"
+#include "gameplay/SceneTutorial.h"
 #include "scene_fixture.h"
 
 using namespace scenetest;
@@ -155,6 +158,37 @@ TEST_P(SceneScreens, TheLevelCompletePopup) {
     scene->eventGameOver(nullptr);
     seconds(0.7 + 1.2);
     save("puzzle_complete_lost.png");
+    expectLabelsInside();
+}
+
+TEST_P(SceneScreens, TheTutorial) {
+    record().hsClassic = 120;
+    auto tutorial = SceneTutorial::create();
+    ASSERT_TRUE(tutorial);
+    scene = tutorial;
+    eng::Director::getInstance()->runWithScene(tutorial);
+    // The hand's cycle: up to the piece in 0.6 s, 0.8 s still, then 0.8 s
+    // on its way to the gap.
+    frames(108);
+    save("tutorial_step1_carry.png");
+    frames(24);
+    save("tutorial_step1_target.png");
+    expectLabelsInside();
+    scene->showPopupPause();
+    frames(30);
+    save("tutorial_pause.png");
+    expectLabelsInside();
+    tap(scene->getPopupPause()->getResumeButton());
+    frames(30);
+
+    drop(1, 3, 9, 20);
+    save("tutorial_step1_praise.png");
+    seconds(3.6 - 20 / 60.0);
+    save("tutorial_step2_target.png");
+    expectLabelsInside();
+    drop(0, 4, 8, 1);
+    seconds(3.6);
+    save("tutorial_free_play.png");
     expectLabelsInside();
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "jvm_boot.h"
 #include "support/host_events.h"
 #include "online/PvpManager.h"
 #include "platform/jni/JniHost.h"
@@ -26,39 +27,19 @@ const char* kNU = "com/googleplay/services/NativeUtils";
 
 JavaVM* g_vm = nullptr;
 JNIEnv* g_env = nullptr;  // of the test's (frame) thread
-jclass g_boot = nullptr;
+jnitest::Jvm g_jvm;
 
 void startJvmOnce() {
     if (g_vm) return;
-    std::string classPath = std::string("-Djava.class.path=") + JNI_TEST_BOOT_JAR;
-    JavaVMOption options[2];
-    options[0].optionString = const_cast<char*>(classPath.c_str());
-    options[1].optionString = const_cast<char*>("-Xcheck:jni");
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = 2;
-    args.options = options;
-    args.ignoreUnrecognized = JNI_FALSE;
-    ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&g_env), &args), JNI_OK);
-    jclass boot = g_env->FindClass("tarvolin/jnitest/Boot");
-    ASSERT_NE(boot, nullptr);
-    g_boot = static_cast<jclass>(g_env->NewGlobalRef(boot));
-    jmethodID start = g_env->GetStaticMethodID(g_boot, "start", "(Ljava/lang/String;Ljava/lang/String;)V");
-    jstring jar = g_env->NewStringUTF(JNI_TEST_FIXTURES_JAR);
-    jstring lib = g_env->NewStringUTF(JNI_TEST_LIBRARY);
-    g_env->CallStaticVoidMethod(g_boot, start, jar, lib);
-    if (g_env->ExceptionCheck()) {
-        g_env->ExceptionDescribe();
-        FAIL() << "the fixtures could not load the library";
-    }
+    std::string error;
+    ASSERT_TRUE(jnitest::startJvm(JNI_TEST_LIBRARY, g_jvm, error)) << error;
+    g_vm = g_jvm.vm;
+    g_env = g_jvm.env;
 }
 
 // A fixture class, through the fixtures' own class loader.
 jclass fixture(const char* dottedName) {
-    jmethodID find = g_env->GetStaticMethodID(g_boot, "find", "(Ljava/lang/String;)Ljava/lang/Class;");
-    jstring name = g_env->NewStringUTF(dottedName);
-    auto c = static_cast<jclass>(g_env->CallStaticObjectMethod(g_boot, find, name));
-    g_env->DeleteLocalRef(name);
+    jclass c = jnitest::fixtureClass(g_jvm, dottedName);
     EXPECT_FALSE(g_env->ExceptionCheck());
     return c;
 }

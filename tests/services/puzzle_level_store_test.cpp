@@ -445,6 +445,48 @@ TEST_F(LevelStoreTest, TheEditorPathPointsReadsAndWritesElsewhere) {
     EXPECT_TRUE(fs::exists(fresh / "lvs/tarvolin.puzzle.info.plist"));
 }
 
+TEST_F(LevelStoreTest, AFolderWithFewerPackagesHoldsOnlyItsOwnAfterTheSwitch) {
+    auto* store = storeWith({3, 3, 3});
+    fs::path other = root / "two";
+    fs::create_directories(other / "lvs");
+    for (int p = 0; p < 2; ++p) {
+        SPackage package;
+        package.id = p;
+        package.levels[0] = makeLevel(0, 7);
+        eng::FileUtils::getInstance()->writeValueMapToFile(
+            PuzzleStoringManager::packageToValueMap(package),
+            (other / ("lvs/tarvolin.puzzle.pac" + std::to_string(p) + ".plist")).string());
+    }
+    eng::FileUtils::getInstance()->writeValueVectorToFile(eng::ValueVector{eng::Value(1), eng::Value(1)},
+                                                          (other / "lvs/tarvolin.puzzle.info.plist").string());
+    store->setEditorPath(other.string());
+    // Package 2 of the first folder is gone: it is neither listed nor
+    // counted into the new folder's info file by the next write.
+    EXPECT_EQ(store->loadAllPackages(false).size(), 2u);
+    store->saveOrAddLevel(0, 1, zeros(), {});
+    std::vector<int> counts;
+    for (const auto& v : eng::FileUtils::getInstance()->getValueVectorFromFile(
+             (other / "lvs/tarvolin.puzzle.info.plist").string()))
+        counts.push_back(v.asInt());
+    EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+    EXPECT_FALSE(fs::exists(other / "lvs/tarvolin.puzzle.pac2.plist"));
+}
+
+TEST_F(LevelStoreTest, SavingALevelWithItsTextsKeepsThemInOneWrite) {
+    auto* store = storeWith({2});
+    SLevel* old = store->loadLevel(0, 1);
+    ASSERT_NE(old, nullptr);
+    // The texts and the board may be the replaced level's own.
+    SLevel* saved = store->saveOrAddLevel(0, 1, old->boardMatrix, {}, old->name, old->description);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->name, "level 1");
+    EXPECT_EQ(saved->description, "about 1");
+    EXPECT_EQ(saved->boardMatrix[6][2], 3);
+    auto onDisk = PuzzleStoringManager::valueMapToPackage(
+        eng::FileUtils::getInstance()->getValueMapFromFile(pac(0).string()));
+    EXPECT_EQ(onDisk->levels.at(1)->name, "level 1");
+}
+
 TEST_F(LevelStoreTest, AFailedWriteIsReportedAndLeavesTheMemoryChanged) {
     auto* store = storeWith({3});
     // A folder where the package file should be makes its replacement fail.

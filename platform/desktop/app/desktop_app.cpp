@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/base/engine_config.h"
+#include "editor/SceneEditor.h"  // the editor's view width
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
@@ -58,16 +59,17 @@ bool readScript(const std::string& path, Script& script, std::string& error) {
     return parseScript(ss.str(), script, error);
 }
 
-// Window of the design's aspect, as tall as fits the screen's usable area.
-void windowSizeForScreen(int& w, int& h) {
-    SDL_Rect usable{0, 0, static_cast<int>(kDesignW), static_cast<int>(kDesignH)};
+// Window of the view's aspect (designW x 1136), as tall as fits the screen's
+// usable area.
+void windowSizeForScreen(float designW, int& w, int& h) {
+    SDL_Rect usable{0, 0, static_cast<int>(designW), static_cast<int>(kDesignH)};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 1280, 1024};
     int maxH = usable.h - 64;  // room for the title bar
     h = std::max(240, std::min(static_cast<int>(kDesignH), maxH));
-    w = static_cast<int>(h * kDesignW / kDesignH + 0.5f);
+    w = static_cast<int>(h * designW / kDesignH + 0.5f);
     if (w > usable.w && usable.w > 0) {
         w = usable.w;
-        h = static_cast<int>(w * kDesignH / kDesignW + 0.5f);
+        h = static_cast<int>(w * kDesignH / designW + 0.5f);
     }
 }
 
@@ -106,7 +108,8 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
-           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--online]\n"
+           "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--editor]\n"
+           "                [--online]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -131,6 +134,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             o.online = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--editor") {
+            o.editor = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!parseInt(v, 0, 1LL << 40, n)) {
@@ -231,11 +236,14 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 
+    // The editor is laid out for a wide view: the table in the middle, its
+    // lists and notices on the left, its panel on the right.
+    const float viewW = opt.editor ? SceneEditor::kDesignWidth : kDesignW;
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderTarget> target;
     if (!opt.headless) {
         int w = 0, h = 0;
-        windowSizeForScreen(w, h);
+        windowSizeForScreen(viewW, w, h);
         window = SDL_CreateWindow("Tarvolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
@@ -254,7 +262,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                 SDL_StopTextInput();
         });
     } else {
-        target = createOffscreenTarget(static_cast<int>(kDesignW), static_cast<int>(kDesignH));
+        target = createOffscreenTarget(static_cast<int>(viewW), static_cast<int>(kDesignH));
     }
 
     auto* director = eng::Director::getInstance();

@@ -28,6 +28,8 @@ struct Options {
     // --level P:L, counted from 1: start in that puzzle level; 0: not asked.
     int levelPackage = 0;
     int level = 0;
+    // --editor: open the level editor, in a window as wide as it is laid out for.
+    bool editor = false;
     // --online: start in the online match's room menu.
     bool online = false;
     bool help = false;
