@@ -4,28 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/engine.h"
-
-// Counts heap allocations, to show that a steady-state frame makes none.
-// (The replacement pair is malloc/free on both sides; GCC cannot see that.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "malloc_counter.h"
 
 namespace {
 
@@ -37,7 +21,7 @@ constexpr int kPerLayer = 100;
 // Builds the running scene: 100 layers of 100 nodes; every node runs an
 // endless back-and-forth move, every other node also turns, every fifth
 // fades, and each layer has a per-frame timer.
-void buildScene(int* ticks) {
+void buildScene(int* ticks, std::vector<Node*>* made = nullptr) {
     Director* d = Director::getInstance();
     d->reset();
     auto scene = Scene::create();
@@ -52,6 +36,7 @@ void buildScene(int* ticks) {
             n->setContentSize(Size(10, 10));
             n->setPosition(static_cast<float>(i % 10) * 6.f, static_cast<float>(i / 10) * 11.f);
             layer->addChild(n, i % 5);
+            if (made) made->push_back(n);
             auto move = MoveBy::create(0.5f + 0.01f * static_cast<float>(i % 7), Vec2(5, 3));
             n->runAction(RepeatForever::create(Sequence::create(move, move->reverse())));
             if (i % 2 == 0) n->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.f)));
@@ -69,12 +54,12 @@ void BM_FrameUpdateAndVisit10k(benchmark::State& state) {
     int ticks = 0;
     buildScene(&ticks);
     Director* d = Director::getInstance();
-    long before = g_allocations.load();
+    uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         d->mainLoop();
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations());
     state.counters["nodes"] = kLayers * kPerLayer;
     state.counters["actions"] = static_cast<double>(d->getActionManager()->getNumberOfRunningActions());
     benchmark::DoNotOptimize(ticks);
@@ -82,7 +67,9 @@ void BM_FrameUpdateAndVisit10k(benchmark::State& state) {
 }
 // The machine is shared: with --benchmark_repetitions the minimum is the
 // figure least disturbed by other work.
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double minimum(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 BENCHMARK(BM_FrameUpdateAndVisit10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 // The same tree when nothing moves: the visit alone, with clean transforms.
@@ -99,17 +86,123 @@ void BM_VisitStill10k(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
-// Actions alone.
+// The work of the scene's actions written as a plain loop: one float per
+// action, each eased from its start to its end over the action's duration
+// and written to an array. Moves go back and forth, turns go round, fades
+// have a linear half and an eased (sine-out) one, as in buildScene.
+struct PlainTweens {
+    struct Tween {
+        float elapsed, duration, from, to;
+        bool pingPong, sine;
+    };
+    std::vector<Tween> tweens;
+    std::vector<float> values;
+    PlainTweens() {
+        for (int l = 0; l < kLayers; ++l)
+            for (int i = 0; i < kPerLayer; ++i) {
+                tweens.push_back({0, 0.5f + 0.01f * static_cast<float>(i % 7), 0, 5, true, false});
+                if (i % 2 == 0) tweens.push_back({0, 1.0f, 0, 90, false, false});
+                if (i % 5 == 0) tweens.push_back({0, 0.3f, 255, 100, true, i % 10 == 0});
+            }
+        values.assign(tweens.size(), 0);
+    }
+    void step(float dt) {
+        for (size_t i = 0; i < tweens.size(); ++i) {
+            Tween& t = tweens[i];
+            t.elapsed += dt;
+            if (t.elapsed >= t.duration) {
+                t.elapsed -= t.duration;
+                if (t.pingPong) std::swap(t.from, t.to);
+            }
+            float p = t.elapsed / t.duration;
+            if (t.sine) p = std::sin(p * 1.5707963f);
+            values[i] = t.from + (t.to - t.from) * p;
+        }
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+};
+
+// The same loop writing each eased float to the scene's nodes through their
+// setters (a move's x, a turn, a fade) instead of to an array: what touching
+// 10,000 nodes costs by itself, for comparison.
+struct PlainIntoNodes {
+    PlainTweens plain;
+    std::vector<Node*> nodes;  // per tween
+    std::vector<uint8_t> kinds;
+    explicit PlainIntoNodes(const std::vector<Node*>& made) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            const int i = static_cast<int>(k % kPerLayer);
+            nodes.push_back(made[k]);
+            kinds.push_back(0);
+            if (i % 2 == 0) nodes.push_back(made[k]), kinds.push_back(1);
+            if (i % 5 == 0) nodes.push_back(made[k]), kinds.push_back(2);
+        }
+    }
+    void step(float dt) {
+        plain.step(dt);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const float v = plain.values[i];
+            if (kinds[i] == 0)
+                nodes[i]->setPositionX(v);
+            else if (kinds[i] == 1)
+                nodes[i]->setRotation(v);
+            else
+                nodes[i]->setOpacity(static_cast<uint8_t>(v));
+        }
+    }
+};
+
+double nowUs() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Actions alone, beside the plain loop that eases as many floats (and the
+// same loop writing to the nodes), alternating step by step so that all see
+// the same machine load; the reported time is the actions', the counters
+// give the medians and the ratios.
 void BM_ActionsStep10k(benchmark::State& state) {
     int ticks = 0;
-    buildScene(&ticks);
+    std::vector<Node*> made;
+    buildScene(&ticks, &made);
     Director* d = Director::getInstance();
+    PlainTweens plain;
+    PlainIntoNodes intoNodes(made);
+    std::vector<double> actionsUs, plainUs, nodesUs;
+    for (auto* v : {&actionsUs, &plainUs, &nodesUs}) v->reserve(1 << 16);
     for (auto _ : state) {
+        double t0 = nowUs();
         d->getActionManager()->update(1.0f / 60.0f);
+        double t1 = nowUs();
+        plain.step(1.0f / 60.0f);
+        double t2 = nowUs();
+        intoNodes.step(1.0f / 60.0f);
+        double t3 = nowUs();
+        actionsUs.push_back(t1 - t0);
+        plainUs.push_back(t2 - t1);
+        nodesUs.push_back(t3 - t2);
+        state.SetIterationTime((t1 - t0) / 1e6);
     }
+    const double a = median(actionsUs), p = median(plainUs), n = median(nodesUs);
+    state.counters["actions_us"] = a;
+    state.counters["plain_loop_us"] = p;
+    state.counters["ratio"] = p > 0 ? a / p : 0;
+    state.counters["plain_into_nodes_us"] = n;
+    state.counters["ratio_into_nodes"] = n > 0 ? a / n : 0;
+    state.counters["floats"] = static_cast<double>(plain.tweens.size());
+    state.counters["compact"] = static_cast<double>(d->getActionManager()->getNumberOfCompactActions());
     d->reset();
 }
-BENCHMARK(BM_ActionsStep10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_ActionsStep10k)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", minimum);
 
 }  // namespace
 

@@ -1,42 +1,43 @@
-// Frame cost of the renderer at the 640 x 1136 design size with SDL's
-// software renderer: a busy gameplay frame with a popup up, beside a raw SDL
-// reference that draws the same quads with plain SDL calls in the same run,
-// and an idle gameplay frame that nothing changed in.
+// Frame cost of the renderer at the 640 x 1136 design size on SDL's software
+// renderer, for each scene in kScenes: a steady frame beside a plain SDL
+// reference drawing the same quads in the same run (frame by frame, so both
+// see the same machine load), an idle frame that nothing changed in, and a
+// frame of a drag under the finger. Heap allocations are counted at malloc
+// (bench/malloc_counter.cpp), SDL's own included.
+//
+// The reference is not drawn from the engine's state: each scene is recorded
+// once into a RawScene (pictures and rectangle copies, as a plain SDL program
+// would issue them: opaque pictures unblended, no clear under a picture that
+// covers the target, the pictures' own filtering) and drawn with plain SDL
+// calls. The same description can be written to a file for the separate
+// raw_sdl_frames program; bench/paired_frames.py runs both as whole
+// processes, alternating, and reports the ratios:
+//   bench_render --dump-scene=busy --out=FILE
+//   bench_render --process-run=busy --frames=N   (prints one summary line;
+//                --shot=FILE saves the last frame as PNG)
+// To add a scene, write a builder and add it to kScenes.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
-
-// ---- heap allocation counter (whole process) ----
-// Replacing global new/delete with malloc/free is the point here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<uint64_t> g_allocs{0};
-void* operator new(size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "malloc_counter.h"
+#include "raw_scene.h"
 
 using namespace eng;
 
 namespace {
+
+constexpr int kWidth = 640, kHeight = 1136;
 
 RefPtr<Texture2D> makeTexture(int w, int h, uint32_t seed, bool opaque) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
@@ -53,182 +54,414 @@ RefPtr<Texture2D> makeTexture(int w, int h, uint32_t seed, bool opaque) {
     return Texture2D::createWithBGRA(px.data(), px.size(), w, h);
 }
 
-struct BusyScene {
-    RefPtr<Texture2D> bg, sheet, panel;
-    RefPtr<Scene> scene;
-    std::vector<Label*> labels;
-    std::vector<Rect> tileRects;  // the frames of the sheet (8 colours)
+// ---- scenes ----
 
-    void build() {
-        bg = makeTexture(640, 1136, 1, true);
-        sheet = makeTexture(512, 64, 2, false);
-        panel = makeTexture(570, 350, 3, false);
-        for (int i = 0; i < 8; ++i) tileRects.emplace_back(i * 64.0f, 0, 56, 56);
-        scene = Scene::create();
-        auto back = Sprite::createWithTexture(bg);
-        back->setPosition(320, 568);
-        scene->addChild(back, -1);
-        auto board = Node::create();
-        scene->addChild(board);
-        for (int r = 0; r < 10; ++r)
-            for (int c = 0; c < 10; ++c) {
-                auto t = Sprite::createWithTexture(sheet, tileRects[(r * 10 + c) % 8]);
-                t->setPosition(40 + c * 62.f, 300 + r * 56.f);
-                board->addChild(t);
-            }
-        for (int i = 0; i < 27; ++i) {
-            auto t = Sprite::createWithTexture(sheet, tileRects[i % 8]);
-            t->setScale(0.5f);
-            t->setPosition(60 + (i % 9) * 28.f + (i / 9) * 200.f, 120 + (i % 3) * 28.f);
+struct BuiltScene {
+    RefPtr<Scene> scene;
+    Node* dragged = nullptr;  // moved by the drag benchmark's finger, if any
+    std::vector<RefPtr<Texture2D>> textures;
+};
+
+// The board (100 tiles), the tray below it (27 half-size tiles) and six
+// labels, two of them outlined, over an opaque background.
+BuiltScene buildBoard() {
+    BuiltScene b;
+    RefPtr<Texture2D> bg = makeTexture(kWidth, kHeight, 1, true), sheet = makeTexture(512, 64, 2, false);
+    b.textures = {bg, sheet};
+    std::vector<Rect> tiles;  // the frames of the sheet (8 colours)
+    for (int i = 0; i < 8; ++i) tiles.emplace_back(i * 64.0f, 0, 56, 56);
+    b.scene = Scene::create();
+    auto back = Sprite::createWithTexture(bg);
+    back->setPosition(320, 568);
+    b.scene->addChild(back, -1);
+    auto board = Node::create();
+    b.scene->addChild(board);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) {
+            auto t = Sprite::createWithTexture(sheet, tiles[(r * 10 + c) % 8]);
+            t->setPosition(40 + c * 62.f, 300 + r * 56.f);
             board->addChild(t);
         }
-        const char* texts[] = {"1234", "BEST 5678", "LEVEL 01", "50", "+3", "Out of moves"};
-        for (int i = 0; i < 6; ++i) {
-            auto l = Label::createWithTTF(texts[i], "", 32 + i * 4.f);
-            if (i % 2) l->enableOutline(Color4B(0, 227, 255, 255), 2);
-            l->setPosition(320, 1000 - i * 40.f);
-            scene->addChild(l, 2);
-            labels.push_back(l);
-        }
-        auto dim = LayerColor::create(Color4B(0, 0, 0, 150));
-        scene->addChild(dim, 3);
-        auto box = Sprite::createWithTexture(panel);
-        box->setPosition(320, 628);
-        scene->addChild(box, 4);
+    for (int i = 0; i < 27; ++i) {
+        auto t = Sprite::createWithTexture(sheet, tiles[i % 8]);
+        t->setScale(0.5f);
+        t->setPosition(60 + (i % 9) * 28.f + (i / 9) * 200.f, 120 + (i % 3) * 28.f);
+        board->addChild(t);
     }
+    const char* texts[] = {"1234", "BEST 5678", "LEVEL 01", "50", "+3", "Out of moves"};
+    for (int i = 0; i < 6; ++i) {
+        auto l = Label::createWithTTF(texts[i], "", 32 + i * 4.f);
+        if (i % 2) l->enableOutline(Color4B(0, 227, 255, 255), 2);
+        l->setPosition(320, 1000 - i * 40.f);
+        b.scene->addChild(l, 2);
+    }
+    return b;
+}
+
+// The board with a popup up: the screen dimmed and a panel over it.
+BuiltScene buildBusy() {
+    BuiltScene b = buildBoard();
+    RefPtr<Texture2D> panel = makeTexture(570, 350, 3, false);
+    b.textures.push_back(panel);
+    b.scene->addChild(LayerColor::create(Color4B(0, 0, 0, 150)), 3);
+    auto box = Sprite::createWithTexture(panel);
+    box->setPosition(320, 628);
+    b.scene->addChild(box, 4);
+    return b;
+}
+
+// The board with a piece of four tiles under the finger, drawn a little
+// smaller than the board's tiles (so its pictures are scaled) and following
+// every move of the touch.
+BuiltScene buildDrag() {
+    BuiltScene b = buildBoard();
+    Texture2D* sheet = b.textures[1];
+    auto piece = Node::create();
+    piece->setScale(0.8f);
+    piece->setPosition(300, 700);
+    for (int i = 0; i < 4; ++i) {
+        auto t = Sprite::createWithTexture(sheet, Rect(3 * 64.0f, 0, 56, 56));
+        t->setPosition(i < 3 ? i * 56.f : 0, i < 3 ? 0 : 56.f);
+        piece->addChild(t);
+    }
+    b.scene->addChild(piece, 5);
+    auto listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    Node* p = piece;
+    listener->onTouchMoved = [p](Touch* t, Event*) { p->setPosition(p->getPosition() + t->getDelta()); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, piece);
+    b.dragged = piece;
+    return b;
+}
+
+struct SceneEntry {
+    const char* name;
+    BuiltScene (*build)();
+    bool drags;  // builds a dragged node: the scene has a drag frame
+};
+const SceneEntry kScenes[] = {
+    {"busy", buildBusy, false},
+    {"drag", buildDrag, true},
 };
 
-// The same picture with plain SDL calls: textures uploaded once, one copy per quad.
-struct RawFrame {
-    SDL_Renderer* r = nullptr;
-    SDL_Texture *bg = nullptr, *sheet = nullptr, *panel = nullptr;
-    std::vector<SDL_Texture*> labels;
-    std::vector<SDL_FRect> labelRects;
-    BusyScene* s = nullptr;
+const SceneEntry* findScene(const std::string& name) {
+    for (const SceneEntry& s : kScenes)
+        if (name == s.name) return &s;
+    return nullptr;
+}
 
-    void build(SDL_Renderer* renderer, BusyScene& scene) {
-        r = renderer;
-        s = &scene;
-        bg = SDL_CreateTextureFromSurface(r, scene.bg->getSurface());
-        sheet = SDL_CreateTextureFromSurface(r, scene.sheet->getSurface());
-        panel = SDL_CreateTextureFromSurface(r, scene.panel->getSurface());
-        for (SDL_Texture* t : {bg, sheet, panel}) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        for (Label* l : scene.labels) {
-            Texture2D* t = l->getTexture();
-            SDL_Texture* tex = SDL_CreateTextureFromSurface(r, t->getSurface());
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            labels.push_back(tex);
-            float w = static_cast<float>(t->getPixelsWide()), h = static_cast<float>(t->getPixelsHigh());
-            labelRects.push_back(SDL_FRect{l->getPositionX() - w / 2, 1136 - l->getPositionY() - h / 2, w, h});
+// ---- recording a scene as plain SDL calls ----
+
+// Draws nothing: turns each frame's batches into the copies a plain SDL
+// program would make, with the software backend's whole-pixel corners.
+class Recorder : public Renderer {
+public:
+    Recorder() { setSnapUprightQuads(true); }
+    Size getTargetPixelSize() const override { return Size(kWidth, kHeight); }
+    bench::RawScene scene;
+
+protected:
+    void drawBatches(const std::vector<Vertex>& v, const std::vector<int>& idx,
+                     const std::vector<Batch>& batches, const std::vector<PixelRect>&) override {
+        scene.width = kWidth;
+        scene.height = kHeight;
+        for (const Batch& b : batches) {
+            const Vertex* base = v.data() + b.firstVertex;
+            const int* ix = idx.data() + b.firstIndex;
+            for (uint32_t i = 0; i < b.indexCount;) {
+                // Two triangles (bl, br, tl), (br, tr, tl) of an upright rectangle are one copy.
+                if (i + 6 <= b.indexCount && addRect(b, base, ix + i)) {
+                    i += 6;
+                    continue;
+                }
+                bench::RawQuad q = common(b, base[ix[i]].color);
+                for (int k = 0; k < 3; ++k) {
+                    const Vertex& s = base[ix[i + k]];
+                    q.triangles.push_back(
+                        SDL_Vertex{{s.x, s.y}, {s.color.r, s.color.g, s.color.b, s.color.a}, {s.u, s.v}});
+                }
+                scene.quads.push_back(q);
+                i += 3;
+            }
         }
     }
-    void draw() {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        SDL_RenderCopyF(r, bg, nullptr, nullptr);
-        auto tile = [&](int i, float cx, float cy, float size) {
-            const Rect& fr = s->tileRects[static_cast<size_t>(i % 8)];
-            SDL_Rect src{static_cast<int>(fr.origin.x), 0, 56, 56};
-            SDL_FRect dst{cx - size / 2, 1136 - cy - size / 2, size, size};
-            SDL_RenderCopyF(r, sheet, &src, &dst);
-        };
-        for (int row = 0; row < 10; ++row)
-            for (int c = 0; c < 10; ++c) tile(row * 10 + c, 40 + c * 62.f, 300 + row * 56.f, 56);
-        for (int i = 0; i < 27; ++i) tile(i, 60 + (i % 9) * 28.f + (i / 9) * 200.f, 120 + (i % 3) * 28.f, 28);
-        for (size_t i = 0; i < labels.size(); ++i) SDL_RenderCopyF(r, labels[i], nullptr, &labelRects[i]);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 150);
-        SDL_RenderFillRectF(r, nullptr);
-        SDL_FRect box{320 - 285.f, 1136 - 628 - 175.f, 570, 350};
-        SDL_RenderCopyF(r, panel, nullptr, &box);
-        SDL_RenderFlush(r);
+
+private:
+    bench::RawQuad common(const Batch& b, const Color4B& c) {
+        bench::RawQuad q;
+        q.picture = pictureFor(b.texture);
+        q.color = SDL_Color{c.r, c.g, c.b, c.a};
+        q.blend = static_cast<SDL_BlendMode>(sdlBlendModeFor(b.blend));
+        return q;
     }
+    bool addRect(const Batch& b, const Vertex* base, const int* ix) {
+        const int want[6] = {0, 1, 2, 1, 3, 2};
+        for (int k = 0; k < 6; ++k)
+            if (ix[k] - ix[0] != want[k]) return false;
+        const Vertex* q = base + ix[0];  // bl, br, tl, tr
+        for (int k = 1; k < 4; ++k)
+            if (!(q[k].color == q[0].color)) return false;
+        const bool upright = q[1].y == q[0].y && q[2].x == q[0].x && q[1].x != q[0].x && q[2].y != q[0].y;
+        const bool alignedUV = q[1].u != q[0].u && q[2].v != q[0].v && q[1].v == q[0].v && q[2].u == q[0].u;
+        if (!upright || (b.texture && !alignedUV)) return false;
+        bench::RawQuad r = common(b, q[0].color);
+        float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+        float y0 = std::min(q[0].y, q[2].y), y1 = std::max(q[0].y, q[2].y);
+        r.dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+        if (b.texture) {
+            int flip = SDL_FLIP_NONE;
+            if ((q[1].x > q[0].x) != (q[1].u > q[0].u)) flip |= SDL_FLIP_HORIZONTAL;
+            if ((q[2].y > q[0].y) != (q[2].v > q[0].v)) flip |= SDL_FLIP_VERTICAL;
+            r.flip = static_cast<SDL_RendererFlip>(flip);
+            float tw = static_cast<float>(b.texture->getPixelsWide()),
+                  th = static_cast<float>(b.texture->getPixelsHigh());
+            int u0 = static_cast<int>(std::lround(std::min(q[0].u, q[1].u) * tw));
+            int u1 = static_cast<int>(std::lround(std::max(q[0].u, q[1].u) * tw));
+            int v0 = static_cast<int>(std::lround(std::min(q[0].v, q[2].v) * th));
+            int v1 = static_cast<int>(std::lround(std::max(q[0].v, q[2].v) * th));
+            r.src = SDL_Rect{u0, v0, u1 - u0, v1 - v0};
+        }
+        scene.quads.push_back(r);
+        return true;
+    }
+    int pictureFor(Texture2D* t) {
+        if (!t) return -1;
+        auto it = pictures_.find(t);
+        if (it != pictures_.end()) return it->second;
+        bench::RawPicture p;
+        p.w = t->getPixelsWide();
+        p.h = t->getPixelsHigh();
+        p.linear = t->isAntiAliased();
+        p.bgra.assign(t->getPixels(), t->getPixels() + t->getPitch() * p.h);
+        scene.pictures.push_back(std::move(p));
+        return pictures_[t] = static_cast<int>(scene.pictures.size()) - 1;
+    }
+    std::map<const Texture2D*, int> pictures_;
 };
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(q * (v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
+// The running scene as one frame of plain SDL calls.
+bench::RawScene recordRunningScene() {
+    Recorder rec;
+    Director* d = Director::getInstance();
+    Renderer* previous = d->getRenderer();
+    d->setRenderer(&rec);
+    d->drawScene(true);
+    d->setRenderer(previous);
+    rec.scene.clear = rec.getLastFrameStats().cleared;
+    Color4B c = rec.getClearColor();
+    rec.scene.clearColor = SDL_Color{c.r, c.g, c.b, c.a};
+    return rec.scene;
 }
 
 double nowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Engine and raw reference interleaved frame by frame, so both see the same
-// machine load; the reported time is the engine's.
-void BM_BusyFrameVsRawSDL(benchmark::State& state) {
-    Director* d = Director::getInstance();
-    d->reset();
-    auto engineTarget = OffscreenRenderer::create(640, 1136);
-    auto rawTarget = OffscreenRenderer::create(640, 1136);
-    BusyScene busy;
-    busy.build();
-    RawFrame raw;
-    raw.build(rawTarget->getSDLRenderer(), busy);
-    d->setRenderer(engineTarget.get());
-    d->runWithScene(busy.scene);
-    for (int i = 0; i < 20; ++i) {  // warm up: textures uploaded, buffers grown
-        d->drawScene(true);
-        raw.draw();
+// The director running a scene on a software target, drawing every frame.
+struct EngineRun {
+    std::unique_ptr<OffscreenRenderer> target;
+    BuiltScene built;
+    explicit EngineRun(const SceneEntry& s) {
+        Director* d = Director::getInstance();
+        d->reset();
+        target = OffscreenRenderer::create(kWidth, kHeight);
+        d->setRenderer(target.get());
+        built = s.build();
+        d->runWithScene(built.scene);
+        d->setAlwaysDraw(true);
+        d->stepFrames(3);  // textures uploaded, copies made, buffers grown
     }
-    std::vector<double> eng, ref;
-    eng.reserve(100000);
-    ref.reserve(100000);
-    uint64_t allocs = 0, frames = 0;
+    ~EngineRun() {
+        Director* d = Director::getInstance();
+        d->setAlwaysDraw(false);
+        d->reset();
+        d->setRenderer(nullptr);
+    }
+};
+
+// ---- benchmarks ----
+
+// Engine and reference interleaved frame by frame; the reported time is the
+// engine's.
+void BM_Frame(benchmark::State& state, const SceneEntry* s) {
+    EngineRun run(*s);
+    Director* d = Director::getInstance();
+    bench::RawScene raw = recordRunningScene();
+    bench::RawTarget ref;
+    if (!ref.init(raw)) {
+        state.SkipWithError("no software renderer for the reference");
+        return;
+    }
+    for (int i = 0; i < 20; ++i) {
+        d->mainLoop();
+        ref.draw();
+    }
+    bench::FrameTimes eng, rawTimes;
+    eng.ms.reserve(100000);
+    rawTimes.ms.reserve(100000);
+    uint64_t engAllocs = 0, rawAllocs = 0;
     for (auto _ : state) {
-        uint64_t a0 = g_allocs.load();
+        uint64_t a0 = bench::allocationCount();
         double t0 = nowMs();
-        d->drawScene(true);
+        d->mainLoop();
         double t1 = nowMs();
-        allocs += g_allocs.load() - a0;
-        ++frames;
-        raw.draw();
+        uint64_t a1 = bench::allocationCount();
+        ref.draw();
         double t2 = nowMs();
-        eng.push_back(t1 - t0);
-        ref.push_back(t2 - t1);
+        engAllocs += a1 - a0;
+        rawAllocs += bench::allocationCount() - a1;
+        eng.ms.push_back(t1 - t0);
+        rawTimes.ms.push_back(t2 - t1);
         state.SetIterationTime((t1 - t0) / 1000.0);
     }
-    double em = percentile(eng, 0.5), rm = percentile(ref, 0.5);
+    const double frames = static_cast<double>(std::max<size_t>(1, eng.ms.size()));
+    double em = eng.percentile(0.5), rm = rawTimes.percentile(0.5);
+    double ep = eng.percentile(0.99), rp = rawTimes.percentile(0.99);
     state.counters["engine_median_ms"] = em;
-    state.counters["engine_p99_ms"] = percentile(eng, 0.99);
+    state.counters["engine_p99_ms"] = ep;
     state.counters["raw_median_ms"] = rm;
-    state.counters["raw_p99_ms"] = percentile(ref, 0.99);
+    state.counters["raw_p99_ms"] = rp;
     state.counters["ratio"] = rm > 0 ? em / rm : 0;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / frames : 0;
-    state.counters["quads"] = engineTarget->getLastFrameStats().quads;
-    state.counters["batches"] = engineTarget->getLastFrameStats().batches;
-    d->reset();
-    d->setRenderer(nullptr);
+    state.counters["ratio_p99"] = rp > 0 ? ep / rp : 0;
+    state.counters["allocs_per_frame"] = static_cast<double>(engAllocs) / frames;
+    state.counters["raw_allocs_per_frame"] = static_cast<double>(rawAllocs) / frames;
+    state.counters["quads"] = run.target->getLastFrameStats().quads;
+    state.counters["batches"] = run.target->getLastFrameStats().batches;
 }
-BENCHMARK(BM_BusyFrameVsRawSDL)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A gameplay-like scene at rest: no action, no change; each frame only runs
-// the loop and finds nothing to draw.
-void BM_IdleGameplayFrame(benchmark::State& state) {
+// A scene at rest: no action, no change; each frame only runs the loop and
+// finds nothing to draw.
+void BM_IdleFrame(benchmark::State& state, const SceneEntry* s) {
+    EngineRun run(*s);
     Director* d = Director::getInstance();
-    d->reset();
-    auto target = OffscreenRenderer::create(640, 1136);
-    BusyScene busy;
-    busy.build();
-    d->setRenderer(target.get());
-    d->runWithScene(busy.scene);
+    d->setAlwaysDraw(false);
     d->stepFrames(3);
     uint64_t drawnBefore = d->getDrawnFrames();
-    uint64_t a0 = g_allocs.load();
+    uint64_t a0 = bench::allocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
         d->mainLoop();
         ++frames;
     }
     state.counters["drawn_frames"] = static_cast<double>(d->getDrawnFrames() - drawnBefore);
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(g_allocs.load() - a0) / frames : 0;
-    d->reset();
-    d->setRenderer(nullptr);
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(bench::allocationCount() - a0) / static_cast<double>(frames) : 0;
 }
-BENCHMARK(BM_IdleGameplayFrame)->Unit(benchmark::kMicrosecond);
+
+// A finger holding the scene's dragged node and moving every frame: one
+// touch move, then the frame (drawn because the node moved).
+void BM_DragFrame(benchmark::State& state, const SceneEntry* s) {
+    EngineRun run(*s);
+    Director* d = Director::getInstance();
+    d->setAlwaysDraw(false);
+    EventDispatcher* events = d->getEventDispatcher();
+    Vec2 start = run.built.dragged->getPosition();
+    events->touchBegan(1, start);
+    // Round and round a small circle, at fractional points.
+    int step = 0;
+    auto move = [&] {
+        float a = static_cast<float>(step++ % 90) * (6.2831853f / 90.0f);
+        events->touchMoved(1, start + Vec2(std::cos(a) * 37.3f, std::sin(a) * 23.7f));
+        d->mainLoop();
+    };
+    for (int i = 0; i < 200; ++i) move();  // every position of the circle seen twice
+    uint64_t drawnBefore = d->getDrawnFrames();
+    uint64_t a0 = bench::allocationCount();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        move();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(bench::allocationCount() - a0) / static_cast<double>(frames) : 0;
+    state.counters["drawn_frames"] = static_cast<double>(d->getDrawnFrames() - drawnBefore);
+    events->touchEnded(1, start);
+}
+
+// ---- whole-process runs for bench/paired_frames.py ----
+
+void printSummary(const char* side, const bench::FrameTimes& t, uint64_t allocs) {
+    std::printf("%s frames %zu median_ms %.4f p99_ms %.4f allocs_per_frame %.2f\n", side, t.ms.size(),
+                t.percentile(0.5), t.percentile(0.99),
+                t.ms.empty() ? 0.0 : static_cast<double>(allocs) / static_cast<double>(t.ms.size()));
+}
+
+int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot) {
+    EngineRun run(s);
+    Director* d = Director::getInstance();
+    for (int i = 0; i < warmup; ++i) d->mainLoop();
+    bench::FrameTimes t;
+    t.ms.reserve(static_cast<size_t>(frames));
+    uint64_t a0 = bench::allocationCount();
+    for (int i = 0; i < frames; ++i) {
+        double t0 = nowMs();
+        d->mainLoop();
+        t.ms.push_back(nowMs() - t0);
+    }
+    printSummary("engine", t, bench::allocationCount() - a0);
+    if (!shot.empty() && !run.target->saveToPNG(shot)) return 1;
+    return 0;
+}
+
+int dumpScene(const SceneEntry& s, const std::string& out) {
+    EngineRun run(s);
+    bench::RawScene raw = recordRunningScene();
+    if (!raw.save(out)) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu pictures, %zu quads, clear %s\n", out.c_str(), raw.pictures.size(), raw.quads.size(),
+                raw.clear ? "yes" : "no");
+    return 0;
+}
+
+bool flagValue(const char* arg, const char* name, std::string& value) {
+    size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+    value = arg + n + 1;
+    return true;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::string processScene, dump, out, shot, frames = "600", warmup = "60";
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 &&
+            (flagValue(argv[i], "--process-run", processScene) || flagValue(argv[i], "--dump-scene", dump) ||
+             flagValue(argv[i], "--out", out) || flagValue(argv[i], "--frames", frames) ||
+             flagValue(argv[i], "--warmup", warmup) || flagValue(argv[i], "--shot", shot)))
+            continue;
+        rest.push_back(argv[i]);
+    }
+    if (!processScene.empty() || !dump.empty()) {
+        const SceneEntry* s = findScene(processScene.empty() ? dump : processScene);
+        if (!s) {
+            std::fprintf(stderr, "no scene named %s\n", (processScene.empty() ? dump : processScene).c_str());
+            return 2;
+        }
+        if (!dump.empty()) return dumpScene(*s, out.empty() ? dump + ".rawscene" : out);
+        return processRun(*s, std::max(1, std::atoi(frames.c_str())), std::max(0, std::atoi(warmup.c_str())),
+                          shot);
+    }
+    for (const SceneEntry& s : kScenes) {
+        benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name).c_str(), BM_Frame, &s)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark((std::string("BM_IdleFrame/") + s.name).c_str(), BM_IdleFrame, &s)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const SceneEntry& s : kScenes)
+        if (s.drags)
+            benchmark::RegisterBenchmark((std::string("BM_DragFrame/") + s.name).c_str(), BM_DragFrame, &s)
+                ->Unit(benchmark::kMillisecond);
+    int n = static_cast<int>(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,16 +1,49 @@
+// Action bases, and the pools actions are made from.
 #include "engine/actions/action.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 
+#include "engine/base/small_arena.h"
 #include "engine/core/node.h"
 
 namespace eng {
+
+namespace {
+// Actions may be made on a loading thread: the arena is locked.
+struct ActionArena {
+    std::mutex lock;
+    SmallArena arena;
+};
+
+// Never destroyed: actions may be released while the program exits.
+ActionArena& actionArena() {
+    static auto* a = new ActionArena();
+    return *a;
+}
+}  // namespace
+
+void* Action::operator new(std::size_t size) {
+    ActionArena& a = actionArena();
+    std::lock_guard<std::mutex> hold(a.lock);
+    return a.arena.allocate(size);
+}
+
+void Action::operator delete(void* ptr, std::size_t size) {
+    if (!ptr) return;
+    ActionArena& a = actionArena();
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.arena.release(ptr, size);
+}
 
 void Action::startWithTarget(Node* target) {
     originalTarget_ = target_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -40,6 +73,8 @@ void ActionInterval::step(float dt) {
     update(std::clamp(t, 0.0f, 1.0f));
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + TIME_EPSILON >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + TIME_EPSILON >= duration_;
+}
 
 }  // namespace eng

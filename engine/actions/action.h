@@ -9,11 +9,17 @@
 // node alive until the action ends.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/base/ref.h"
 
 namespace eng {
 
+class ActionManager;
 class Node;
+namespace action_program {
+class Builder;
+}
 
 class Action : public Ref {
 public:
@@ -22,6 +28,11 @@ public:
     static constexpr float TIME_EPSILON = 1e-4f;
 
     ~Action() override = default;
+
+    // Actions are small and made in bursts: they come from pools of their
+    // own, so one action's parts lie together and apart from the nodes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     virtual RefPtr<Action> clone() const = 0;
     // The reversed action, or null where there is none.
@@ -34,6 +45,10 @@ public:
     // Apply progress t in [0, 1].
     virtual void update(float /*t*/) {}
     virtual bool isDone() const { return true; }
+    // Writes the action's compact form for the action manager
+    // (action_program.h); false for actions that must run as objects. Only
+    // the engine's own classes write one, and only for their exact type.
+    virtual bool appendTo(action_program::Builder&) const { return false; }
 
     Node* getTarget() const { return target_; }
     void setTarget(Node* t) { target_ = t; }
@@ -64,6 +79,7 @@ public:
     bool isDone() const override { return done_; }
 
 protected:
+    friend class ActionManager;  // marks the end of a run in compact form
     bool done_ = false;
 };
 
@@ -77,6 +93,7 @@ public:
     float getElapsed() const { return elapsed_; }
 
 protected:
+    friend class ActionManager;  // writes back the elapsed time of a compact run
     float elapsed_ = 0;
 };
 

@@ -1,8 +1,13 @@
 #include "engine/actions/action_ease.h"
 
 #include <cmath>
+#include <typeinfo>
+
+#include "engine/actions/action_program.h"
 
 namespace eng {
+
+using action_program::Curve;
 
 namespace easing {
 namespace {
@@ -52,6 +57,13 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 float bounceIn(float t) { return 1 - bounceOut(1 - t); }
+float powerIn(float t, float rate) { return std::pow(t, rate); }
+float powerOut(float t, float rate) { return std::pow(t, 1 / rate); }
+float powerInOut(float t, float rate) {
+    t *= 2;
+    if (t < 1) return 0.5f * std::pow(t, rate);
+    return 1 - 0.5f * std::pow(2 - t, rate);
+}
 float elasticOut(float t, float period) {
     if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
     float s = period / 4;
@@ -77,26 +89,39 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { inner_->update(t >= 1.0f ? 1.0f : ease(t)); }
 
-#define ENG_DEFINE_EASE(Name, expr)                                                      \
-    RefPtr<Name> Name::create(ActionInterval* inner) { return makeRef<Name>(inner); }   \
-    RefPtr<Action> Name::clone() const {                                                 \
-        return create(static_cast<ActionInterval*>(inner_->clone().get()));              \
-    }                                                                                    \
-    float Name::ease(float t) const { return expr; }
+bool ActionEase::appendEase(action_program::Builder& b, int curve, float param) const {
+    size_t i;
+    if (!b.open(this, action_program::Kind::EASE, duration_, i)) return false;
+    b.at(i).curve = static_cast<Curve>(curve);
+    b.at(i).u.ease.param = param;
+    if (!b.child(inner_.get())) return false;
+    b.close(i);
+    return true;
+}
 
-ENG_DEFINE_EASE(EaseBackIn, easing::backIn(t))
-ENG_DEFINE_EASE(EaseBackOut, easing::backOut(t))
-ENG_DEFINE_EASE(EaseBackInOut, easing::backInOut(t))
-ENG_DEFINE_EASE(EaseExponentialIn, easing::exponentialIn(t))
-ENG_DEFINE_EASE(EaseExponentialOut, easing::exponentialOut(t))
-ENG_DEFINE_EASE(EaseExponentialInOut, easing::exponentialInOut(t))
-ENG_DEFINE_EASE(EaseSineIn, easing::sineIn(t))
-ENG_DEFINE_EASE(EaseSineOut, easing::sineOut(t))
-ENG_DEFINE_EASE(EaseSineInOut, easing::sineInOut(t))
-ENG_DEFINE_EASE(EaseQuarticActionIn, easing::quarticIn(t))
-ENG_DEFINE_EASE(EaseQuarticActionOut, easing::quarticOut(t))
-ENG_DEFINE_EASE(EaseBounceOut, easing::bounceOut(t))
-ENG_DEFINE_EASE(EaseBounceIn, easing::bounceIn(t))
+#define ENG_DEFINE_EASE(Name, expr, curve)                                                 \
+    RefPtr<Name> Name::create(ActionInterval* inner) { return makeRef<Name>(inner); }     \
+    RefPtr<Action> Name::clone() const {                                                   \
+        return create(static_cast<ActionInterval*>(inner_->clone().get()));                \
+    }                                                                                      \
+    float Name::ease(float t) const { return expr; }                                       \
+    bool Name::appendTo(action_program::Builder& b) const {                                \
+        return typeid(*this) == typeid(Name) && appendEase(b, static_cast<int>(curve), 0); \
+    }
+
+ENG_DEFINE_EASE(EaseBackIn, easing::backIn(t), Curve::BACK_IN)
+ENG_DEFINE_EASE(EaseBackOut, easing::backOut(t), Curve::BACK_OUT)
+ENG_DEFINE_EASE(EaseBackInOut, easing::backInOut(t), Curve::BACK_IN_OUT)
+ENG_DEFINE_EASE(EaseExponentialIn, easing::exponentialIn(t), Curve::EXPONENTIAL_IN)
+ENG_DEFINE_EASE(EaseExponentialOut, easing::exponentialOut(t), Curve::EXPONENTIAL_OUT)
+ENG_DEFINE_EASE(EaseExponentialInOut, easing::exponentialInOut(t), Curve::EXPONENTIAL_IN_OUT)
+ENG_DEFINE_EASE(EaseSineIn, easing::sineIn(t), Curve::SINE_IN)
+ENG_DEFINE_EASE(EaseSineOut, easing::sineOut(t), Curve::SINE_OUT)
+ENG_DEFINE_EASE(EaseSineInOut, easing::sineInOut(t), Curve::SINE_IN_OUT)
+ENG_DEFINE_EASE(EaseQuarticActionIn, easing::quarticIn(t), Curve::QUARTIC_IN)
+ENG_DEFINE_EASE(EaseQuarticActionOut, easing::quarticOut(t), Curve::QUARTIC_OUT)
+ENG_DEFINE_EASE(EaseBounceOut, easing::bounceOut(t), Curve::BOUNCE_OUT)
+ENG_DEFINE_EASE(EaseBounceIn, easing::bounceIn(t), Curve::BOUNCE_IN)
 
 #undef ENG_DEFINE_EASE
 
@@ -106,7 +131,10 @@ RefPtr<EaseIn> EaseIn::create(ActionInterval* inner, float rate) {
     return a;
 }
 RefPtr<Action> EaseIn::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+float EaseIn::ease(float t) const { return easing::powerIn(t, rate_); }
+bool EaseIn::appendTo(action_program::Builder& b) const {
+    return typeid(*this) == typeid(EaseIn) && appendEase(b, static_cast<int>(Curve::POWER_IN), rate_);
+}
 
 RefPtr<EaseOut> EaseOut::create(ActionInterval* inner, float rate) {
     RefPtr<EaseOut> a = makeRef<EaseOut>(inner);
@@ -114,7 +142,10 @@ RefPtr<EaseOut> EaseOut::create(ActionInterval* inner, float rate) {
     return a;
 }
 RefPtr<Action> EaseOut::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
-float EaseOut::ease(float t) const { return std::pow(t, 1 / rate_); }
+float EaseOut::ease(float t) const { return easing::powerOut(t, rate_); }
+bool EaseOut::appendTo(action_program::Builder& b) const {
+    return typeid(*this) == typeid(EaseOut) && appendEase(b, static_cast<int>(Curve::POWER_OUT), rate_);
+}
 
 RefPtr<EaseInOut> EaseInOut::create(ActionInterval* inner, float rate) {
     RefPtr<EaseInOut> a = makeRef<EaseInOut>(inner);
@@ -122,10 +153,9 @@ RefPtr<EaseInOut> EaseInOut::create(ActionInterval* inner, float rate) {
     return a;
 }
 RefPtr<Action> EaseInOut::clone() const { return create(static_cast<ActionInterval*>(inner_->clone().get()), rate_); }
-float EaseInOut::ease(float t) const {
-    t *= 2;
-    if (t < 1) return 0.5f * std::pow(t, rate_);
-    return 1 - 0.5f * std::pow(2 - t, rate_);
+float EaseInOut::ease(float t) const { return easing::powerInOut(t, rate_); }
+bool EaseInOut::appendTo(action_program::Builder& b) const {
+    return typeid(*this) == typeid(EaseInOut) && appendEase(b, static_cast<int>(Curve::POWER_IN_OUT), rate_);
 }
 
 RefPtr<EaseElasticOut> EaseElasticOut::create(ActionInterval* inner, float period) {
@@ -137,5 +167,8 @@ RefPtr<Action> EaseElasticOut::clone() const {
     return create(static_cast<ActionInterval*>(inner_->clone().get()), period_);
 }
 float EaseElasticOut::ease(float t) const { return easing::elasticOut(t, period_); }
+bool EaseElasticOut::appendTo(action_program::Builder& b) const {
+    return typeid(*this) == typeid(EaseElasticOut) && appendEase(b, static_cast<int>(Curve::ELASTIC_OUT), period_);
+}
 
 }  // namespace eng

@@ -16,6 +16,8 @@ public:
 
 protected:
     virtual float ease(float t) const = 0;
+    // The compact form: this curve over the inner action's.
+    bool appendEase(action_program::Builder& b, int curve, float param) const;
     RefPtr<ActionInterval> inner_;
 };
 
@@ -24,6 +26,7 @@ protected:
     public:                                                                      \
         static RefPtr<Name> create(ActionInterval* inner);                       \
         RefPtr<Action> clone() const override;                                   \
+        bool appendTo(action_program::Builder& b) const override;                \
                                                                                  \
     protected:                                                                   \
         float ease(float t) const override;                                      \
@@ -50,6 +53,7 @@ class EaseIn : public ActionEase {
 public:
     static RefPtr<EaseIn> create(ActionInterval* inner, float rate);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
 
 protected:
     float ease(float t) const override;
@@ -61,6 +65,7 @@ class EaseOut : public ActionEase {
 public:
     static RefPtr<EaseOut> create(ActionInterval* inner, float rate);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
 
 protected:
     float ease(float t) const override;
@@ -71,6 +76,7 @@ class EaseInOut : public ActionEase {
 public:
     static RefPtr<EaseInOut> create(ActionInterval* inner, float rate);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
 
 protected:
     float ease(float t) const override;
@@ -81,6 +87,7 @@ class EaseElasticOut : public ActionEase {
 public:
     static RefPtr<EaseElasticOut> create(ActionInterval* inner, float period = 0.3f);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
 
 protected:
     float ease(float t) const override;
@@ -103,6 +110,9 @@ float quarticOut(float t);
 float bounceOut(float t);
 float bounceIn(float t);
 float elasticOut(float t, float period);
+float powerIn(float t, float rate);     // t ^ rate
+float powerOut(float t, float rate);    // t ^ (1 / rate)
+float powerInOut(float t, float rate);  // t ^ rate into the middle, mirrored out of it
 }  // namespace easing
 
 }  // namespace eng

@@ -48,6 +48,7 @@ public:
     static RefPtr<Show> create();
     bool init() { return true; }
     RefPtr<Action> clone() const override { return create(); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override;
     void update(float t) override;
 };
@@ -57,6 +58,7 @@ public:
     static RefPtr<Hide> create();
     bool init() { return true; }
     RefPtr<Action> clone() const override { return create(); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return Show::create(); }
     void update(float t) override;
 };
@@ -66,6 +68,7 @@ public:
     static RefPtr<Place> create(const Vec2& pos);
     bool init(const Vec2& pos);
     RefPtr<Action> clone() const override { return create(pos_); }
+    bool appendTo(action_program::Builder& b) const override;
     void update(float t) override;
 
 private:
@@ -77,6 +80,7 @@ public:
     static RefPtr<FlipX> create(bool flip);
     bool init(bool flip);
     RefPtr<Action> clone() const override { return create(flip_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(!flip_); }
     void update(float t) override;
 
@@ -89,6 +93,7 @@ public:
     static RefPtr<FlipY> create(bool flip);
     bool init(bool flip);
     RefPtr<Action> clone() const override { return create(flip_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(!flip_); }
     void update(float t) override;
 

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
+#include "engine/actions/action_program.h"
 #include "engine/core/node.h"
 
 namespace eng {
 
+using action_program::Builder;
+using action_program::Kind;
+using action_program::lerpByte;
+
 namespace {
-uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(a + (static_cast<float>(b) - a) * t));
+// The op of a leaf whose class is exactly T (derived classes run as objects).
+template <class T>
+bool openLeaf(const T* a, Builder& b, Kind kind, float duration, size_t& index) {
+    return typeid(*a) == typeid(T) && b.open(a, kind, duration, index);
 }
 }  // namespace
 
@@ -27,11 +35,15 @@ void MoveBy::startWithTarget(Node* target) {
 void MoveBy::update(float t) {
     if (!target_) return;
     // Keep whatever else moved the node since the last step.
-    Vec2 cur = target_->getPosition();
-    start_ += cur - previous_;
-    Vec2 np = start_ + delta_ * t;
+    Vec2 np = action_program::movedTo(start_, previous_, target_->getPosition(), delta_, t);
     target_->setPosition(np);
     previous_ = np;
+}
+bool MoveBy::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::MOVE_BY, duration_, i)) return false;
+    action_program::put(b.at(i).u.move.delta, delta_);
+    return true;
 }
 
 RefPtr<MoveTo> MoveTo::create(float d, const Vec2& p) { return makeRef<MoveTo>(d, p); }
@@ -42,6 +54,13 @@ bool MoveTo::init(float d, const Vec2& p) {
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     delta_ = end_ - target->getPosition();
+}
+bool MoveTo::appendTo(Builder& b) const {
+    size_t i, end;
+    if (!openLeaf(this, b, Kind::MOVE_TO, duration_, i) || !b.open(nullptr, Kind::DATA, 0, end)) return false;
+    action_program::put(b.at(end).u.instant.point, end_);
+    b.close(i);
+    return true;
 }
 
 RefPtr<JumpBy> JumpBy::create(float d, const Vec2& delta, float h, int jumps) {
@@ -140,6 +159,13 @@ void ScaleTo::update(float t) {
     target_->setScaleX(startX_ + deltaX_ * t);
     target_->setScaleY(startY_ + deltaY_ * t);
 }
+bool ScaleTo::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::SCALE_TO, duration_, i)) return false;
+    b.at(i).u.scale.endX = endX_;
+    b.at(i).u.scale.endY = endY_;
+    return true;
+}
 
 RefPtr<ScaleBy> ScaleBy::create(float d, float sx, float sy) {
     RefPtr<ScaleBy> a = RefPtr<ScaleBy>::adopt(new ScaleBy());
@@ -151,6 +177,13 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaX_ = startX_ * endX_ - startX_;
     deltaY_ = startY_ * endY_ - startY_;
 }
+bool ScaleBy::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::SCALE_BY, duration_, i)) return false;
+    b.at(i).u.scale.endX = endX_;
+    b.at(i).u.scale.endY = endY_;
+    return true;
+}
 
 RefPtr<RotateTo> RotateTo::create(float d, float deg) { return makeRef<RotateTo>(d, deg); }
 bool RotateTo::init(float d, float deg) {
@@ -159,14 +192,17 @@ bool RotateTo::init(float d, float deg) {
 }
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = std::fmod(target->getRotation(), 360.0f);
-    diff_ = end_ - start_;
     // Turn the short way round.
-    if (diff_ > 180) diff_ -= 360;
-    if (diff_ < -180) diff_ += 360;
+    action_program::rotateToStart(target->getRotation(), end_, start_, diff_);
 }
 void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + diff_ * t);
+}
+bool RotateTo::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::ROTATE_TO, duration_, i)) return false;
+    b.at(i).u.rotate.end = end_;
+    return true;
 }
 
 RefPtr<RotateBy> RotateBy::create(float d, float deg) { return makeRef<RotateBy>(d, deg); }
@@ -180,6 +216,12 @@ void RotateBy::startWithTarget(Node* target) {
 }
 void RotateBy::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
+}
+bool RotateBy::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::ROTATE_BY, duration_, i)) return false;
+    b.at(i).u.rotate.delta = delta_;
+    return true;
 }
 
 // ---- fade, tint ----
@@ -195,6 +237,16 @@ void FadeTo::startWithTarget(Node* target) {
 }
 void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(from_, to_, t));
+}
+bool FadeTo::appendTo(Builder& b) const {
+    // Fade-in and fade-out only set the end.
+    const std::type_info& type = typeid(*this);
+    size_t i;
+    if ((type != typeid(FadeTo) && type != typeid(FadeIn) && type != typeid(FadeOut)) ||
+        !b.open(this, Kind::FADE, duration_, i))
+        return false;
+    b.at(i).u.fade.to = to_;
+    return true;
 }
 
 RefPtr<FadeIn> FadeIn::create(float d) {
@@ -223,6 +275,15 @@ void TintTo::update(float t) {
     if (target_)
         target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
+bool TintTo::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::TINT_TO, duration_, i)) return false;
+    auto& c = b.at(i).u.tint;
+    c.to[0] = to_.r;
+    c.to[1] = to_.g;
+    c.to[2] = to_.b;
+    return true;
+}
 
 RefPtr<TintBy> TintBy::create(float d, int dr, int dg, int db) { return makeRef<TintBy>(d, dr, dg, db); }
 bool TintBy::init(float d, int dr, int dg, int db) {
@@ -237,13 +298,24 @@ void TintBy::startWithTarget(Node* target) {
 }
 void TintBy::update(float t) {
     if (!target_) return;
-    auto ch = [t](uint8_t base, int d) {
-        return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(base + d * t)), 0, 255));
-    };
-    target_->setColor(Color3B(ch(from_.r, dr_), ch(from_.g, dg_), ch(from_.b, db_)));
+    using action_program::addClamped;
+    target_->setColor(Color3B(addClamped(from_.r, dr_, t), addClamped(from_.g, dg_, t), addClamped(from_.b, db_, t)));
+}
+bool TintBy::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::TINT_BY, duration_, i)) return false;
+    auto& c = b.at(i).u.tint;
+    c.delta[0] = dr_;
+    c.delta[1] = dg_;
+    c.delta[2] = db_;
+    return true;
 }
 
 RefPtr<DelayTime> DelayTime::create(float d) { return makeRef<DelayTime>(d); }
+bool DelayTime::appendTo(Builder& b) const {
+    size_t i;
+    return openLeaf(this, b, Kind::DELAY, duration_, i);
+}
 
 RefPtr<ActionFloat> ActionFloat::create(float d, float from, float to, Callback cb) {
     return makeRef<ActionFloat>(d, from, to, std::move(cb));
@@ -298,6 +370,21 @@ RefPtr<Action> Sequence::reverse() const {
         rev.emplace_back(static_cast<FiniteTimeAction*>(r.get()));
     }
     return createWithList(std::move(rev));
+}
+
+bool Sequence::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::SEQUENCE, duration_, i)) return false;
+    b.at(i).count = static_cast<uint16_t>(steps_.size());
+    for (const Step& s : steps_) {
+        size_t c = b.ops.size();
+        // A step whose duration changed after the sequence was made keeps
+        // the object's own timing: it runs as an object.
+        if (s.action->getDuration() != s.duration || !b.child(s.action)) return false;
+        b.at(c).start = s.start;
+    }
+    b.close(i);
+    return true;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -363,6 +450,17 @@ RefPtr<Action> Spawn::clone() const {
     return createWithList(std::move(copy));
 }
 
+bool Spawn::appendTo(Builder& b) const {
+    size_t i;
+    // The finished parts are bits of one word.
+    if (actions_.size() > 31 || !openLeaf(this, b, Kind::SPAWN, duration_, i)) return false;
+    b.at(i).count = static_cast<uint16_t>(actions_.size());
+    for (auto& a : actions_)
+        if (!b.child(a.get())) return false;
+    b.close(i);
+    return true;
+}
+
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     done_.assign(actions_.size(), false);
@@ -406,6 +504,15 @@ bool Repeat::init(FiniteTimeAction* action, unsigned times) {
 
 RefPtr<Action> Repeat::clone() const {
     return create(static_cast<FiniteTimeAction*>(inner_->clone().get()), times_);
+}
+
+bool Repeat::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::REPEAT, duration_, i)) return false;
+    b.at(i).u.repeat.times = times_;
+    if (!b.child(inner_.get())) return false;
+    b.close(i);
+    return true;
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -454,6 +561,13 @@ bool RepeatForever::init(ActionInterval* action) {
 
 RefPtr<Action> RepeatForever::clone() const {
     return create(static_cast<ActionInterval*>(inner_->clone().get()));
+}
+
+bool RepeatForever::appendTo(Builder& b) const {
+    size_t i;
+    if (!openLeaf(this, b, Kind::REPEAT_FOREVER, duration_, i) || !b.child(inner_.get())) return false;
+    b.close(i);
+    return true;
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -18,6 +18,7 @@ public:
     static RefPtr<MoveBy> create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta);
     RefPtr<Action> clone() const override { return create(duration_, delta_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(duration_, -delta_); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -31,6 +32,7 @@ public:
     static RefPtr<MoveTo> create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
     RefPtr<Action> clone() const override { return create(duration_, end_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
 
@@ -103,6 +105,7 @@ public:
     static RefPtr<ScaleTo> create(float duration, float sx, float sy);
     bool init(float duration, float sx, float sy);
     RefPtr<Action> clone() const override { return create(duration_, endX_, endY_); }
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -115,6 +118,7 @@ public:
     static RefPtr<ScaleBy> create(float duration, float s) { return create(duration, s, s); }
     static RefPtr<ScaleBy> create(float duration, float sx, float sy);
     RefPtr<Action> clone() const override { return create(duration_, endX_, endY_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(duration_, 1 / endX_, 1 / endY_); }
     void startWithTarget(Node* target) override;
 };
@@ -124,6 +128,7 @@ public:
     static RefPtr<RotateTo> create(float duration, float degrees);
     bool init(float duration, float degrees);
     RefPtr<Action> clone() const override { return create(duration_, end_); }
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -136,6 +141,7 @@ public:
     static RefPtr<RotateBy> create(float duration, float degrees);
     bool init(float duration, float degrees);
     RefPtr<Action> clone() const override { return create(duration_, delta_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(duration_, -delta_); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -149,6 +155,7 @@ public:
     static RefPtr<FadeTo> create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
     RefPtr<Action> clone() const override { return create(duration_, to_); }
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -176,6 +183,7 @@ public:
     static RefPtr<TintTo> create(float duration, const Color3B& c) { return create(duration, c.r, c.g, c.b); }
     bool init(float duration, const Color3B& c);
     RefPtr<Action> clone() const override { return create(duration_, to_); }
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -188,6 +196,7 @@ public:
     static RefPtr<TintBy> create(float duration, int dr, int dg, int db);
     bool init(float duration, int dr, int dg, int db);
     RefPtr<Action> clone() const override { return create(duration_, dr_, dg_, db_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(duration_, -dr_, -dg_, -db_); }
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -202,6 +211,7 @@ public:
     static RefPtr<DelayTime> create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
     RefPtr<Action> clone() const override { return create(duration_); }
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override { return create(duration_); }
 };
 
@@ -251,6 +261,7 @@ public:
     }
     bool init(ActionList actions);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
     RefPtr<Action> reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -278,6 +289,7 @@ public:
     }
     bool init(ActionList actions);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -293,6 +305,7 @@ public:
     static RefPtr<Repeat> create(FiniteTimeAction* action, unsigned times);
     bool init(FiniteTimeAction* action, unsigned times);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -309,6 +322,7 @@ public:
     static RefPtr<RepeatForever> create(ActionInterval* action);
     bool init(ActionInterval* action);
     RefPtr<Action> clone() const override;
+    bool appendTo(action_program::Builder& b) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;

@@ -164,10 +164,25 @@ void EventDispatcher::touchMoved(int id, const Vec2& location) {
     it->second.touch.previousLocation = it->second.touch.location;
     it->second.touch.location = location;
     Touch touch = it->second.touch;
-    auto claimers = it->second.claimers;
+    // A handler may end the touch (dropping its claimer list) or change the
+    // listeners: moves go to a copy of the claimers, on the stack for the
+    // usual few, so a drag does not allocate on every move.
+    constexpr size_t kOnStack = 8;
+    RefPtr<EventListenerTouchOneByOne> onStack[kOnStack];
+    std::vector<RefPtr<EventListenerTouchOneByOne>> onHeap;
+    const auto& claimers = it->second.claimers;
+    const size_t n = claimers.size();
+    RefPtr<EventListenerTouchOneByOne>* copy = onStack;
+    if (n <= kOnStack) {
+        std::copy(claimers.begin(), claimers.end(), onStack);
+    } else {
+        onHeap = claimers;
+        copy = onHeap.data();
+    }
     Event event;
-    for (auto& t : claimers) {
-        if (!isLive(t.get()) || !t->onTouchMoved) continue;
+    for (size_t i = 0; i < n; ++i) {
+        EventListenerTouchOneByOne* t = copy[i].get();
+        if (!isLive(t) || !t->onTouchMoved) continue;
         t->onTouchMoved(&touch, &event);
         if (event.stopped) break;
     }

@@ -1,137 +1,24 @@
-// Label layout and rendering: lines and letter boxes first (cheap, done at
-// once so the content size is always right), the TrueType picture lazily
-// when next drawn.
+// The label node: creation, text and style setters, the letter sprites and
+// drawing. Layout is in text_layout.cpp, the TrueType picture is rasterised
+// (text_raster.cpp) when the label is next drawn after a change.
 #include "engine/render/label.h"
 
-#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "engine/base/engine_config.h"
 #include "engine/base/log.h"
 #include "engine/render/asset_path.h"
 #include "engine/render/bmfont.h"
+#include "engine/render/font_cache.h"
+#include "engine/render/text_raster.h"
 
 namespace eng {
 
 namespace {
 
 const char* const kSystemDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-bool ensureTTF() {
-    static bool ok = TTF_WasInit() || TTF_Init() == 0;
-    if (!ok) logPrint(LogPriority::Error, "render", "SDL_ttf cannot start: %s", TTF_GetError());
-    return ok;
-}
-
-// Open fonts by file, pixel size, bold and outline width; kept for the
-// process (a game uses a handful) and closed when it ends.
-struct FontCache {
-    std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
-    ~FontCache() {
-        for (auto& entry : fonts)
-            if (entry.second) TTF_CloseFont(entry.second);
-    }
-};
-
-TTF_Font* fontFor(const std::string& path, int size, bool bold, int outline) {
-    static FontCache cache;
-    auto& fonts = cache.fonts;
-    if (!ensureTTF() || path.empty()) return nullptr;
-    auto key = std::make_tuple(path, size, bold, outline);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
-    if (!f) {
-        logPrint(LogPriority::Warn, "render", "cannot open font %s: %s", path.c_str(), TTF_GetError());
-        fonts[key] = nullptr;
-        return nullptr;
-    }
-    if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-    fonts[key] = f;
-    return f;
-}
-
-// Decodes UTF-8 into code points with their byte offsets; bad bytes count
-// as U+FFFD so untrusted text never derails the layout.
-void decodeUTF8(const std::string& s, std::vector<uint32_t>& cps, std::vector<size_t>& offsets) {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
-        else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
-        else if ((c >> 3) == 30) cp = c & 0x07, len = 4;
-        else cp = 0xFFFD, len = 1;
-        if (i + len > n) cp = 0xFFFD, len = 1;
-        for (size_t k = 1; k < len && cp != 0xFFFD; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) {
-                cp = 0xFFFD;
-                len = 1;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        cps.push_back(cp);
-        offsets.push_back(i);
-        i += len;
-    }
-    offsets.push_back(n);
-}
-
-std::vector<std::string> splitParagraphs(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t nl = text.find('\n', start);
-        std::string p = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!p.empty() && p.back() == '\r') p.pop_back();
-        out.push_back(p);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return out;
-}
-
-// Non-premultiplied "over" of src onto dst at (dx, dy), src alpha scaled.
-void blendOver(SDL_Surface* dst, SDL_Surface* src, int dx, int dy, uint8_t alpha) {
-    for (int y = 0; y < src->h; ++y) {
-        int ty = dy + y;
-        if (ty < 0 || ty >= dst->h) continue;
-        const uint8_t* sp = static_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch;
-        uint8_t* dp = static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(ty) * dst->pitch;
-        for (int x = 0; x < src->w; ++x) {
-            int tx = dx + x;
-            if (tx < 0 || tx >= dst->w) continue;
-            const uint8_t* s = sp + x * 4;  // b, g, r, a
-            uint8_t* d = dp + tx * 4;
-            float sa = s[3] * alpha / (255.0f * 255.0f);
-            if (sa <= 0) continue;
-            float da = d[3] / 255.0f;
-            float oa = sa + da * (1 - sa);
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<uint8_t>(std::lround((s[k] * sa + d[k] * da * (1 - sa)) / oa));
-            d[3] = static_cast<uint8_t>(std::lround(oa * 255));
-        }
-    }
-}
-
-SDL_Surface* renderLine(TTF_Font* font, const std::string& text, const Color4B& c) {
-    if (!font || text.empty()) return nullptr;
-    SDL_Color col{c.r, c.g, c.b, 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), col);
-    if (!s) return nullptr;
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
-    SDL_FreeSurface(s);
-    return conv;
-}
 
 }  // namespace
 
@@ -292,7 +179,7 @@ void Label::setLineHeight(float h) {
 float Label::getLineHeight() const {
     if (lineHeight_ > 0) return lineHeight_;
     if (type_ == LabelType::BMFONT && bm_) return bm_->getLineHeight() * (bmSize_ > 0 ? bmSize_ / bm_->getFontSize() : 1);
-    TTF_Font* f = fontFor(resolvedFont_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize))), ttf_.bold, 0);
+    TTF_Font* f = render_detail::fontFor(resolvedFont_, std::max(1, static_cast<int>(std::lround(ttf_.fontSize))), ttf_.bold, 0);
     return f ? static_cast<float>(TTF_FontLineSkip(f)) : ttf_.fontSize;
 }
 
@@ -348,267 +235,38 @@ void Label::setBlendFunc(const BlendFunc& b) {
     detail::markDrawDirty();
 }
 
-// ---- layout ----
-
-float Label::measureLines(const std::function<float(const std::string&)>& measure, float lineHeight) {
-    if (!text_.empty()) lines_ = wrapLines(splitParagraphs(text_), wrapWidth(), measure);
-    float textW = 0;
-    for (const auto& l : lines_) {
-        lineWidths_.push_back(measure(l));
-        textW = std::max(textW, lineWidths_.back());
-    }
-    float textH = lines_.size() * lineHeight;
-    textSize_ = Size(std::ceil(textW), std::ceil(textH));
-    float W = dimensions_.width > 0 ? dimensions_.width : textSize_.width;
-    float H = dimensions_.height > 0 ? dimensions_.height : textSize_.height;
-    setContentSize(Size(W, H));
-    return textH;
-}
-
-float Label::alignedTop(float H, float textH) const {
-    if (vAlign_ == TextVAlignment::TOP) return H;
-    if (vAlign_ == TextVAlignment::CENTER) return H - (H - textH) * 0.5f;
-    return textH;
-}
-
-float Label::alignedLineX(float W, float lineWidth) const {
-    if (hAlign_ == TextHAlignment::LEFT) return 0;
-    if (hAlign_ == TextHAlignment::CENTER) return (W - lineWidth) * 0.5f;
-    return W - lineWidth;
-}
-
-float Label::wrapWidth() const { return dimensions_.width > 0 ? dimensions_.width : maxLineWidth_; }
-
-std::vector<std::string> Label::wrapLines(const std::vector<std::string>& paragraphs, float maxWidth,
-                                          const std::function<float(const std::string&)>& measure) const {
-    std::vector<std::string> lines;
-    for (const std::string& para : paragraphs) {
-        if (maxWidth <= 0 || measure(para) <= maxWidth) {
-            lines.push_back(para);
-            continue;
-        }
-        std::string line;
-        size_t i = 0;
-        while (i <= para.size()) {
-            size_t sp = para.find(' ', i);
-            std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-            std::string candidate = line.empty() ? word : line + " " + word;
-            if (measure(candidate) <= maxWidth) {
-                line = candidate;
-            } else {
-                if (!line.empty()) lines.push_back(line);
-                line.clear();
-                if (measure(word) <= maxWidth) {
-                    line = word;
-                } else {
-                    // A word wider than the box breaks between letters.
-                    std::vector<uint32_t> cps;
-                    std::vector<size_t> offs;
-                    decodeUTF8(word, cps, offs);
-                    size_t start = 0;
-                    for (size_t k = 1; k <= cps.size(); ++k) {
-                        std::string part = word.substr(offs[start], offs[k] - offs[start]);
-                        if (measure(part) > maxWidth && k - 1 > start) {
-                            lines.push_back(word.substr(offs[start], offs[k - 1] - offs[start]));
-                            start = k - 1;
-                        }
-                    }
-                    line = word.substr(offs[start]);
-                }
-            }
-            if (sp == std::string::npos) break;
-            i = sp + 1;
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void Label::relayout() {
-    if (inLayout_) return;
-    inLayout_ = true;
-    letters_.clear();
-    quads_.clear();
-    lines_.clear();
-    lineWidths_.clear();
-    if (type_ == LabelType::BMFONT && bm_)
-        layoutBMFont();
-    else
-        layoutTTF();
-    world_.assign(quads_.size() * 4, Vec2());
-    worldDirty_ = true;
-    textureDirty_ = true;
-    inLayout_ = false;
-    if (letterMode_) updateLetterSprites();
-    detail::markDrawDirty();
-}
-
-void Label::layoutTTF() {
-    int px = std::max(1, static_cast<int>(std::lround(ttf_.fontSize)));
-    if (type_ == LabelType::STRING_TEXTURE) resolvedFont_ = defaultFontPath();
-    if (resolvedFont_.empty()) resolvedFont_ = defaultFontPath();
-    TTF_Font* font = fontFor(resolvedFont_, px, ttf_.bold, 0);
-    auto measure = [font](const std::string& s) {
-        int w = 0, h = 0;
-        if (font && !s.empty()) TTF_SizeUTF8(font, s.c_str(), &w, &h);
-        return static_cast<float>(w);
-    };
-    float lh = lineHeight_ > 0 ? lineHeight_ : (font ? static_cast<float>(TTF_FontLineSkip(font)) : px);
-    float textH = measureLines(measure, lh);
-    float W = getContentSize().width, H = getContentSize().height;
-
-    float o = static_cast<float>(outlineSize_);
-    float sx = shadow_ ? shadowOffset_.width : 0, sy = shadow_ ? shadowOffset_.height : 0;
-    padLeft_ = o + std::max(0.0f, -sx);
-    float padRight = o + std::max(0.0f, sx);
-    padTop_ = o + std::max(0.0f, sy);
-    float padBottom = o + std::max(0.0f, -sy);
-    texLocal_ = Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
-
-    float top = alignedTop(H, textH);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        float lw = lineWidths_[i];
-        float x = alignedLineX(W, lw);
-        float lineTop = top - i * lh;
-        std::vector<uint32_t> cps;
-        std::vector<size_t> offs;
-        decodeUTF8(lines_[i], cps, offs);
-        float prev = 0;
-        for (size_t k = 0; k < cps.size(); ++k) {
-            float next = measure(lines_[i].substr(0, offs[k + 1]));
-            Letter L;
-            L.rect = Rect(std::floor(x + prev), lineTop - lh, std::max(0.0f, next - prev), lh);
-            L.page = -1;
-            L.visible = cps[k] != ' ' && next > prev;
-            // Pixel box in the picture, with the outline around it.
-            float left = L.rect.origin.x + padLeft_ - o, picTop = (H + padTop_) - lineTop - o;
-            L.texRect = Rect(std::max(0.0f, left), std::max(0.0f, picTop), L.rect.size.width + 2 * o, lh + 2 * o);
-            letters_.push_back(L);
-            prev = next;
-        }
-        // Lines are pixel-aligned so text stays crisp.
-        (void)x;
-    }
-    if (!lines_.empty()) {
-        Quad q;
-        q.rect = texLocal_;
-        q.uv[0] = Vec2(0, 1);
-        q.uv[1] = Vec2(1, 1);
-        q.uv[2] = Vec2(0, 0);
-        q.uv[3] = Vec2(1, 0);
-        q.texture = nullptr;  // the rendered picture, filled in at draw time
-        quads_.push_back(q);
-    }
-}
-
-void Label::layoutBMFont() {
-    const BMFontConfiguration& f = *bm_;
-    float scale = bmSize_ > 0 && f.getFontSize() > 0 ? bmSize_ / f.getFontSize() : 1.0f;
-    auto advanceOf = [&](const std::string& s) {
-        std::vector<uint32_t> cps;
-        std::vector<size_t> offs;
-        decodeUTF8(s, cps, offs);
-        float w = 0;
-        for (size_t k = 0; k < cps.size(); ++k) {
-            if (const auto* g = f.glyph(cps[k])) w += g->xAdvance * scale;
-            if (k + 1 < cps.size()) w += f.kerning(cps[k], cps[k + 1]) * scale;
-        }
-        return w;
-    };
-    float lh = lineHeight_ > 0 ? lineHeight_ : f.getLineHeight() * scale;
-    float textH = measureLines(advanceOf, lh);
-    float W = getContentSize().width, H = getContentSize().height;
-    float top = alignedTop(H, textH);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        float lw = lineWidths_[i];
-        float pen = alignedLineX(W, lw);
-        float lineTop = top - i * lh;
-        std::vector<uint32_t> cps;
-        std::vector<size_t> offs;
-        decodeUTF8(lines_[i], cps, offs);
-        for (size_t k = 0; k < cps.size(); ++k) {
-            const auto* g = f.glyph(cps[k]);
-            Letter L;
-            L.page = g ? g->page : 0;
-            L.visible = g && g->rect.size.width > 0 && g->rect.size.height > 0;
-            if (g) {
-                float gx = pen + (g->xOffset + bmOffset_.x) * scale;
-                float gy = lineTop - (g->yOffset + bmOffset_.y + g->rect.size.height) * scale;
-                L.rect = Rect(gx, gy, g->rect.size.width * scale, g->rect.size.height * scale);
-                L.texRect = g->rect;
-                pen += g->xAdvance * scale;
-            } else {
-                L.rect = Rect(pen, lineTop - lh, 0, lh);
-            }
-            if (k + 1 < cps.size()) pen += f.kerning(cps[k], cps[k + 1]) * scale;
-            letters_.push_back(L);
-            if (!L.visible) continue;
-            Texture2D* page = f.getPage(L.page);
-            float tw = static_cast<float>(page->getPixelsWide()), th = static_cast<float>(page->getPixelsHigh());
-            Quad q;
-            q.rect = L.rect;
-            q.texture = page;
-            float l = L.texRect.getMinX() / tw, r = L.texRect.getMaxX() / tw;
-            float t = L.texRect.getMinY() / th, b = L.texRect.getMaxY() / th;
-            q.uv[0] = Vec2(l, b);
-            q.uv[1] = Vec2(r, b);
-            q.uv[2] = Vec2(l, t);
-            q.uv[3] = Vec2(r, t);
-            quads_.push_back(q);
-        }
-    }
-}
-
 void Label::renderTTF() {
     textureDirty_ = false;
     texture_.reset();
     if (lines_.empty() || texLocal_.size.width <= 0 || texLocal_.size.height <= 0) return;
-    int px = std::max(1, static_cast<int>(std::lround(ttf_.fontSize)));
-    TTF_Font* font = fontFor(resolvedFont_, px, ttf_.bold, 0);
+    render_detail::TextRasterStyle style;
+    style.fontPath = resolvedFont_;
+    style.pixelSize = std::max(1, static_cast<int>(std::lround(ttf_.fontSize)));
+    style.bold = ttf_.bold;
+    TTF_Font* font = render_detail::fontFor(style.fontPath, style.pixelSize, style.bold, 0);
     if (!font) return;
-    TTF_Font* outlineFont = outlineSize_ > 0 ? fontFor(resolvedFont_, px, ttf_.bold, outlineSize_) : nullptr;
-    int W = static_cast<int>(texLocal_.size.width), H = static_cast<int>(texLocal_.size.height);
-    if (static_cast<int64_t>(W) * H > (1 << 24)) {
-        logPrint(LogPriority::Warn, "render", "label text too large to draw (%d x %d)", W, H);
-        return;
-    }
-    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_BGRA32);
-    if (!pic) return;
-    SDL_FillRect(pic, nullptr, 0);
+    style.textColor = textColor_;
+    style.outlineSize = outlineSize_;
+    style.outlineColor = outlineColor_;
+    style.shadow = shadow_;
+    style.shadowColor = shadowColor_;
+    style.shadowX = shadow_ ? static_cast<int>(std::lround(shadowOffset_.width)) : 0;
+    style.shadowY = shadow_ ? -static_cast<int>(std::lround(shadowOffset_.height)) : 0;
+    // Lines sit where the layout put them, the glyph box centred in the line
+    // height, on whole pixels so the text stays crisp.
     float lh = lineHeight_ > 0 ? lineHeight_ : static_cast<float>(TTF_FontLineSkip(font));
     float boxH = contentSize_.height, boxW = contentSize_.width;
-    float textH = lines_.size() * lh;
-    float top = vAlign_ == TextVAlignment::TOP      ? boxH
-                : vAlign_ == TextVAlignment::CENTER ? boxH - (boxH - textH) * 0.5f
-                                                    : textH;
-    int o = outlineSize_;
-    int sx = shadow_ ? static_cast<int>(std::lround(shadowOffset_.width)) : 0;
-    int sy = shadow_ ? static_cast<int>(std::lround(shadowOffset_.height)) : 0;
+    float top = alignedTop(boxH, lines_.size() * lh);
     int glyphH = TTF_FontHeight(font);
+    std::vector<render_detail::TextRasterLine> lines(lines_.size());
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].empty()) continue;
-        float lw = lineWidths_[i];
-        float x = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? (boxW - lw) * 0.5f : boxW - lw;
         float lineTop = top - i * lh;
-        int dx = static_cast<int>(std::floor(x + padLeft_));
-        int dy = static_cast<int>(std::floor((boxH + padTop_) - lineTop + (lh - glyphH) * 0.5f));
-        SDL_Surface* body = renderLine(font, lines_[i], textColor_);
-        SDL_Surface* ring = outlineFont ? renderLine(outlineFont, lines_[i], outlineColor_) : nullptr;
-        if (shadow_) {
-            SDL_Surface* shade = renderLine(ring ? outlineFont : font, lines_[i], shadowColor_);
-            if (shade) blendOver(pic, shade, dx + sx - (ring ? o : 0), dy - sy - (ring ? o : 0), shadowColor_.a);
-            if (shade) SDL_FreeSurface(shade);
-        }
-        if (ring) {
-            blendOver(pic, ring, dx - o, dy - o, outlineColor_.a);
-            SDL_FreeSurface(ring);
-        }
-        if (body) {
-            blendOver(pic, body, dx, dy, textColor_.a);
-            SDL_FreeSurface(body);
-        }
+        lines[i].text = lines_[i];
+        lines[i].x = static_cast<int>(std::floor(alignedLineX(boxW, lineWidths_[i]) + padLeft_));
+        lines[i].y = static_cast<int>(std::floor((boxH + padTop_) - lineTop + (lh - glyphH) * 0.5f));
     }
-    texture_ = Texture2D::createWithSurface(pic);
+    texture_ = render_detail::rasteriseText(lines, style, static_cast<int>(texLocal_.size.width),
+                                            static_cast<int>(texLocal_.size.height));
     if (!quads_.empty()) quads_[0].texture = texture_.get();
 }
 

@@ -20,12 +20,11 @@
 #include "engine/core/node.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/render/text_layout.h"
 #include "engine/render/texture.h"
 
 namespace eng {
 
-enum class TextHAlignment { LEFT, CENTER, RIGHT };
-enum class TextVAlignment { TOP, CENTER, BOTTOM };
 enum class GlyphCollection { DYNAMIC, NEHE, ASCII, CUSTOM };
 
 struct TTFConfig {
@@ -155,16 +154,18 @@ protected:
     void renderTTF();
     void setLetterSpriteGeometry(Sprite* sprite, const Letter& letter);
     void updateLetterSprites();
-    std::vector<std::string> wrapLines(const std::vector<std::string>& paragraphs, float maxWidth,
-                                       const std::function<float(const std::string&)>& measure) const;
     float wrapWidth() const;
     // Wraps the text into lines_, measures them into lineWidths_ and
     // textSize_, sizes the node; returns the text block's height.
-    float measureLines(const std::function<float(const std::string&)>& measure, float lineHeight);
+    float measureLines(const text::Measure& measure, float lineHeight);
     // Where the text block starts (its top, in a box H high) and where a line
     // of width lineWidth starts (in a box W wide), after the alignments.
     float alignedTop(float H, float textH) const;
     float alignedLineX(float W, float lineWidth) const;
+    // Calls fn(index, x, top, codePoints, offsets) for each laid-out line:
+    // where it starts after the alignments, and its code points.
+    template <class Fn>
+    void forEachLine(float lineHeight, float textH, Fn fn) const;
 
     LabelType type_ = LabelType::STRING_TEXTURE;
     std::string text_;

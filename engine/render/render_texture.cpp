@@ -82,10 +82,10 @@ void RenderTexture::end() {
     drawing_ = false;
     target_->endFrame();
     SDL_Surface* src = target_->getSurface();
-    SDL_Surface* dst = texture_->getSurface();
+    uint8_t* dst = texture_->getMutablePixels();
     // Same 32-bit layout (B, G, R, A in memory): copy rows.
     for (int y = 0; y < src->h; ++y)
-        std::memcpy(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch,
+        std::memcpy(dst + static_cast<size_t>(y) * texture_->getPitch(),
                     static_cast<uint8_t*>(src->pixels) + static_cast<size_t>(y) * src->pitch,
                     static_cast<size_t>(src->w) * 4);
     texture_->markContentChanged();
@@ -107,9 +107,9 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA,
     std::string path = pathForName(fileName);
     bool ok;
     if (isRGBA) {
-        ok = writePNG(texture_->getSurface(), path);
+        ok = writePNG(target_->getSurface(), path);
     } else {
-        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(texture_->getSurface(), SDL_PIXELFORMAT_RGB24, 0);
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(target_->getSurface(), SDL_PIXELFORMAT_RGB24, 0);
         ok = writePNG(rgb, path);
         if (rgb) SDL_FreeSurface(rgb);
     }

@@ -1,6 +1,7 @@
 // Batching of submitted triangles; the backend-independent half of drawing.
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/director.h"
@@ -23,6 +24,7 @@ Renderer::Renderer() {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     batches_.reserve(256);
+    directQuads_.reserve(256);
     clipRects_.reserve(16);
     clipStack_.reserve(16);
 }
@@ -44,6 +46,7 @@ void Renderer::updateView() {
     Size px = getTargetPixelSize();
     sx_ = view_.size.width > 0 ? px.width / view_.size.width : 1.0f;
     sy_ = view_.size.height > 0 ? px.height / view_.size.height : 1.0f;
+    pixelW_ = px.width;
     pixelH_ = px.height;
     cullRect_ = view_;
 }
@@ -52,15 +55,20 @@ void Renderer::beginFrame() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    directQuads_.clear();
     clipRects_.clear();
     clipStack_.clear();
     stats_ = Stats();
     updateView();
-    if (clearOnBegin_) clearTarget(clearColor_);
+    clearPending_ = clearOnBegin_;
+    firstCoversTarget_ = false;
 }
 
 void Renderer::endFrame() {
     stats_.batches = static_cast<uint32_t>(batches_.size());
+    stats_.cleared = clearPending_ && !firstCoversTarget_;
+    if (stats_.cleared) clearTarget(clearColor_);
+    clearPending_ = false;
     if (!batches_.empty()) drawBatches(vertices_, indices_, batches_, clipRects_);
     presentFrame();
     lastStats_ = stats_;
@@ -87,7 +95,7 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
         Batch& last = batches_.back();
         // Indices are relative to the batch start; keep them inside 16 bits'
         // worth of vertices so one batch stays a modest draw.
-        if (last.texture == texture && last.blend == blend && last.clip == clip &&
+        if (last.texture == texture && last.blend == blend && last.clip == clip && last.direct < 0 &&
             last.vertexCount + newVertices < 65536)
             return last;
     }
@@ -100,6 +108,50 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
     batches_.push_back(b);
     return batches_.back();
 }
+
+namespace {
+bool nearZero(float v) { return std::fabs(v) < 1e-2f; }
+
+// Where a textured quad, upright on the target with whole-pixel corners,
+// takes its texels from; false when it is a plain 1:1 copy already (or
+// not a rectangle at all).
+bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, BlitPlacement& pl) {
+    if (p[3].x != p[1].x + p[2].x - p[0].x || p[3].y != p[1].y + p[2].y - p[0].y) return false;
+    const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
+    const bool e1Across = e1.y == 0 && e2.x == 0 && e1.x != 0 && e2.y != 0;
+    const bool e1Down = e1.x == 0 && e2.y == 0 && e1.y != 0 && e2.x != 0;
+    const bool f1U = f1.y == 0 && f2.x == 0 && f1.x != 0 && f2.y != 0;
+    const bool f1V = f1.x == 0 && f2.y == 0 && f1.y != 0 && f2.x != 0;
+    if (!(e1Across || e1Down) || !(f1U || f1V)) return false;
+    auto against = [](float a, float b) { return (a > 0) != (b > 0); };
+    // The screen axis and texture axis each edge runs along, and whether
+    // they run the same way.
+    const float sx1 = e1Across ? e1.x : e1.y, sx2 = e1Across ? e2.y : e2.x;  // e1 along x (or y), e2 the other
+    const float t1 = f1U ? f1.x : f1.y, t2 = f1U ? f2.y : f2.x;
+    pl.swapAxes = e1Across != f1U;
+    // Screen x is e1's axis when e1 runs across, else e2's.
+    pl.flipX = e1Across ? against(sx1, t1) : against(sx2, t2);
+    pl.flipY = e1Across ? against(sx2, t2) : against(sx1, t1);
+    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    float u0 = uv[0].x, u1 = uv[0].x, v0 = uv[0].y, v1 = uv[0].y;
+    for (int k = 1; k < 4; ++k) {
+        u0 = std::min(u0, uv[k].x);
+        u1 = std::max(u1, uv[k].x);
+        v0 = std::min(v0, uv[k].y);
+        v1 = std::max(v1, uv[k].y);
+    }
+    pl.srcX = u0 * tw;
+    pl.srcY = v0 * th;
+    pl.srcW = (u1 - u0) * tw;
+    pl.srcH = (v1 - v0) * th;
+    pl.dstW = static_cast<int>(std::fabs(e1Across ? e1.x : e2.x));
+    pl.dstH = static_cast<int>(std::fabs(e1Across ? e2.y : e1.y));
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
+                       std::fabs(pl.srcW - pl.dstW) < 1e-3f && std::fabs(pl.srcH - pl.dstH) < 1e-3f;
+    return !plain && pl.srcW > 0 && pl.srcH > 0;
+}
+}  // namespace
 
 void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
                         const BlendFunc& blend, bool greyscale) {
@@ -117,17 +169,49 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     // SDL's software renderer turns a two-triangle rectangle into a plain
     // copy, assuming the texture is not turned relative to the screen. A
     // turned picture on an upright rectangle is drawn as a fan around its
-    // centre instead, which SDL draws triangle by triangle.
+    // centre instead, which SDL draws triangle by triangle. Quads turned by
+    // a multiple of 90 degrees count as upright despite rounding in their
+    // transform.
     Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
-    bool upright = (e1.y == 0 && e2.x == 0) || (e1.x == 0 && e2.y == 0);
-    if (upright && snapUprightQuads_) {
+    bool upright = (nearZero(e1.y) && nearZero(e2.x)) || (nearZero(e1.x) && nearZero(e2.y));
+    bool snapped = upright && snapUprightQuads_;
+    if (snapped) {
         for (Vec2& q : p) q = Vec2(std::floor(q.x + 0.5f), std::floor(q.y + 0.5f));
         e1 = p[1] - p[0];
         e2 = p[2] - p[0];
     }
-    bool aligned = (e1.y == 0 && f1.y == 0 && e2.x == 0 && f2.x == 0) || (e1.x == 0 && f1.x == 0 && e2.y == 0 && f2.y == 0);
+    bool aligned = (nearZero(e1.y) && f1.y == 0 && nearZero(e2.x) && f2.x == 0) ||
+                   (nearZero(e1.x) && f1.x == 0 && nearZero(e2.y) && f2.y == 0);
+    BlitPlacement placement;
+    const bool placed = texture && snapped && scaledBlits_ && placementFor(p, uv, texture, placement);
+    // Opaque pictures (and solid colours) at full opacity replace what is
+    // below them: no blending.
+    BlendFunc mode = blend;
+    if (c.a == 255 && (blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || blend == BlendFunc::ALPHA_PREMULTIPLIED) &&
+        (!texture || texture->isOpaque()))
+        mode = BlendFunc::DISABLE;
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    if (vertices_.empty() && directQuads_.empty() && clipStack_.empty() && upright && mode == BlendFunc::DISABLE) {
+        // The first thing drawn hides the whole target: no need to clear it.
+        firstCoversTarget_ = x0 <= 0 && y0 <= 0 && x1 >= pixelW_ && y1 >= pixelH_;
+    }
+    ++stats_.quads;
+    if (placed) {
+        Batch b;
+        b.texture = texture;
+        b.blend = mode;
+        b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
+        b.firstVertex = static_cast<uint32_t>(vertices_.size());
+        b.firstIndex = static_cast<uint32_t>(indices_.size());
+        b.direct = static_cast<int>(directQuads_.size());
+        batches_.push_back(b);
+        directQuads_.push_back(DirectQuad{texture, placement, static_cast<int>(x0), static_cast<int>(y0), c});
+        stats_.triangles += 2;
+        return;
+    }
     bool fan = texture && upright && !aligned;
-    Batch& b = batchFor(texture, blend, fan ? 5 : 4);
+    Batch& b = batchFor(texture, mode, fan ? 5 : 4);
     int base = static_cast<int>(b.vertexCount);
     for (int i = 0; i < 4; ++i) vertices_.push_back(Vertex{p[i].x, p[i].y, c, uv[i].x, uv[i].y});
     if (!fan) {
@@ -146,7 +230,6 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
         b.indexCount += 12;
         stats_.triangles += 4;
     }
-    ++stats_.quads;
 }
 
 void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, size_t count, const uint16_t* indices,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/render/scaled_blit.h"
 
 namespace eng {
 
@@ -50,10 +51,12 @@ public:
     Renderer();
     virtual ~Renderer();
 
-    // Starts a frame: forgets what was submitted, takes the view from the
-    // director unless one was set, clears the target.
+    // Starts a frame: forgets what was submitted and takes the view from the
+    // director unless one was set.
     virtual void beginFrame();
-    // Hands everything submitted since beginFrame to the backend.
+    // Clears the target (unless the first thing drawn is opaque and covers
+    // all of it) and hands everything submitted since beginFrame to the
+    // backend.
     virtual void endFrame();
     // A solid rectangle in world space (used by the scene fade).
     virtual void drawSolidRect(const Rect& worldRect, const Color4B& color);
@@ -79,6 +82,13 @@ public:
     // between them at fractional scales.
     void setSnapUprightQuads(bool on) { snapUprightQuads_ = on; }
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
+    // Whether upright textured quads drawn at another size than their
+    // texels, or flipped or turned, are handed to the backend as placed
+    // pictures (DirectQuad) instead of triangles. Backends that can draw
+    // them straight into their target (ScaledBlitter) turn it on, together
+    // with the corner snapping.
+    void setScaledBlits(bool on) { scaledBlits_ = on; }
+    bool getScaledBlits() const { return scaledBlits_; }
 
     // ---- submission (during visit) ----
     // True when a world-space box cannot show on the target (outside the
@@ -86,7 +96,9 @@ public:
     bool isCulled(const Rect& worldBox);
     // A textured (or, with a null texture, solid) quad. Corners in world
     // space in the order bottom-left, bottom-right, top-left, top-right; uv
-    // normalised. Greyscale draws the texture's grey variant.
+    // normalised. Greyscale draws the texture's grey variant. Opaque
+    // textures and solid colours at full opacity are drawn without blending
+    // when the blend function is one of the two alpha blends.
     void drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
                   const BlendFunc& blend, bool greyscale = false);
     // Triangles in world space; indices refer to verts.
@@ -104,6 +116,7 @@ public:
         uint32_t triangles = 0;
         uint32_t quads = 0;
         uint32_t culled = 0;
+        bool cleared = false;  // the target was cleared before drawing
     };
     const Stats& getLastFrameStats() const { return lastStats_; }
     // Called by nodes that skip themselves (fully transparent, off-screen).
@@ -116,6 +129,15 @@ protected:
         int clip = -1;  // index into clipRects_, -1 for none
         uint32_t firstVertex = 0, vertexCount = 0;
         uint32_t firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
+        int direct = -1;  // index into directQuads_: one placed picture, no triangles
+    };
+    // A picture placed on the target with whole-pixel corners (see
+    // setScaledBlits): drawn with its top-left pixel at (x, y).
+    struct DirectQuad {
+        Texture2D* texture = nullptr;
+        BlitPlacement placement;
+        int x = 0, y = 0;
+        Color4B color;
     };
     // Backend hooks. clearTarget runs in beginFrame; drawBatches in endFrame.
     virtual void clearTarget(const Color4B&) {}
@@ -133,6 +155,7 @@ protected:
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Batch> batches_;
+    std::vector<DirectQuad> directQuads_;
     std::vector<PixelRect> clipRects_;
     struct ClipEntry {
         Rect world;
@@ -142,10 +165,12 @@ protected:
     Rect view_;
     Rect cullRect_;  // the view, narrowed by the current clip
     bool hasFixedView_ = false;
-    float sx_ = 1, sy_ = 1, pixelH_ = 0;
+    float sx_ = 1, sy_ = 1, pixelW_ = 0, pixelH_ = 0;
     Color4B clearColor_ = Color4B::BLACK;
     bool clearOnBegin_ = true;
     bool snapUprightQuads_ = false;
+    bool scaledBlits_ = false;
+    bool clearPending_ = false, firstCoversTarget_ = false;
     Stats stats_, lastStats_;
 };
 

@@ -4,13 +4,36 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/log.h"
-#include "engine/render/texture.h"
 
 namespace eng {
 
 namespace {
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "Vertex must match SDL_Vertex");
+
+// Surfaces whose pixels are 4 bytes in the order blue, green, red and alpha
+// (or unused), which the blitter writes.
+bool writableSurface(SDL_Surface* s, ScaledBlitter::Target& t) {
+    if (!s || !s->pixels || (s->format->format != SDL_PIXELFORMAT_ARGB8888 && s->format->format != SDL_PIXELFORMAT_RGB888))
+        return false;
+    t.pixels = static_cast<uint8_t*>(s->pixels);
+    t.pitch = s->pitch;
+    t.w = s->w;
+    t.h = s->h;
+    return true;
+}
+
+ScaledBlitter::Mode blitMode(SDL_BlendMode mode) {
+    switch (mode) {
+        case SDL_BLENDMODE_NONE: return ScaledBlitter::Mode::REPLACE;
+        case SDL_BLENDMODE_ADD: return ScaledBlitter::Mode::ADD;
+        case SDL_BLENDMODE_MOD: return ScaledBlitter::Mode::MODULATE;
+        default: return ScaledBlitter::Mode::BLEND;
+    }
+}
 
 SDL_BlendMode toSDLBlend(const BlendFunc& b) {
     if (b == BlendFunc::ALPHA_NON_PREMULTIPLIED) return SDL_BLENDMODE_BLEND;
@@ -25,7 +48,14 @@ SDL_BlendMode toSDLBlend(const BlendFunc& b) {
 }
 }  // namespace
 
-SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) { noteBackend(); }
+int sdlBlendModeFor(const BlendFunc& blend) { return static_cast<int>(toSDLBlend(blend)); }
+
+SDLRenderer::SDLRenderer() { Texture2D::addObserver(this); }
+
+SDLRenderer::SDLRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    Texture2D::addObserver(this);
+    noteBackend();
+}
 
 void SDLRenderer::noteBackend() {
     // The software renderer draws an upright textured rectangle as a copy to
@@ -36,11 +66,64 @@ void SDLRenderer::noteBackend() {
                         (info.flags & SDL_RENDERER_SOFTWARE) != 0);
 }
 
+void SDLRenderer::noteDirectTarget() {
+    // SDL would scale, flip and turn such copies through a temporary surface
+    // on every draw; they are drawn into its target here instead.
+    ScaledBlitter::Target t;
+    setScaledBlits(getSnapUprightQuads() && writableSurface(directSurface(), t));
+}
+
 SDLRenderer::~SDLRenderer() {
-    if (renderer_) {
-        Texture2D::forgetRenderer(renderer_);
-        if (owned_) SDL_DestroyRenderer(renderer_);
+    Texture2D::removeObserver(this);
+    releaseTextures();
+    if (renderer_ && owned_) SDL_DestroyRenderer(renderer_);
+    if (scratch_) SDL_FreeSurface(scratch_);
+}
+
+void SDLRenderer::releaseBackend(SDL_Renderer* renderer, BackendTexture& b) {
+    if (renderer && b.texture) SDL_DestroyTexture(b.texture);
+    if (b.source) SDL_FreeSurface(b.source);
+    b = BackendTexture();
+}
+
+void SDLRenderer::releaseTextures() {
+    textures_.forEach([this](const Texture2D*, BackendTexture& b) { releaseBackend(renderer_, b); });
+    textures_.clear();
+}
+
+void SDLRenderer::textureDestroyed(const Texture2D* texture) {
+    BackendTexture* b = textures_.find(texture);
+    if (!b) return;
+    releaseBackend(renderer_, *b);
+    textures_.erase(texture);
+}
+
+SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
+    if (!renderer_ || !t || !t->getPixels()) return nullptr;
+    BackendTexture& b = textures_[t];
+    if (b.texture && b.version != t->getVersion()) {
+        // Changed pixels: refresh in place (the size never changes).
+        if (SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch())) == 0) {
+            b.version = t->getVersion();
+        } else {
+            SDL_DestroyTexture(b.texture);
+            b.texture = nullptr;
+        }
     }
+    if (!b.texture) {
+        b.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, t->getPixelsWide(),
+                                      t->getPixelsHigh());
+        if (!b.texture) return nullptr;
+        SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch()));
+        SDL_SetTextureScaleMode(b.texture, t->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        b.version = t->getVersion();
+        b.linear = t->isAntiAliased();
+    }
+    if (b.linear != t->isAntiAliased()) {
+        b.linear = t->isAntiAliased();
+        SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    return b.texture;
 }
 
 Size SDLRenderer::getTargetPixelSize() const {
@@ -62,6 +145,14 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
     if (!renderer_) return;
     int currentClip = -1;
     for (const Batch& b : batches) {
+        if (b.direct >= 0) {
+            const PixelRect whole{0, 0, 1 << 30, 1 << 30};
+            // What SDL has queued goes first.
+            SDL_RenderFlush(renderer_);
+            drawDirect(directQuads_[static_cast<size_t>(b.direct)], b.blend,
+                       b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
+            continue;
+        }
         if (b.indexCount == 0) continue;
         if (b.clip != currentClip) {
             if (b.clip < 0) {
@@ -77,7 +168,7 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
         SDL_BlendMode mode = toSDLBlend(b.blend);
         SDL_Texture* tex = nullptr;
         if (b.texture) {
-            tex = b.texture->getSDLTexture(renderer_);
+            tex = textureFor(b.texture);
             if (!tex) continue;
             SDL_SetTextureBlendMode(tex, mode);
         } else {
@@ -89,6 +180,49 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
                               idx.data() + b.firstIndex, static_cast<int>(b.indexCount), 4);
     }
     if (currentClip >= 0) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip) {
+    SDL_Surface* surface = directSurface();
+    ScaledBlitter::Target target;
+    if (!writableSurface(surface, target) || clip.w <= 0 || clip.h <= 0) return;
+    const BlitPlacement& pl = q.placement;
+    const SDL_BlendMode mode = toSDLBlend(blend);
+    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
+                       whole(pl.srcW) && whole(pl.srcH) && pl.dstW <= target.w && pl.dstH <= target.h;
+    BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
+    if (b && !b->source)
+        b->source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.texture->getPixels()),
+                                                       q.texture->getPixelsWide(), q.texture->getPixelsHigh(), 32,
+                                                       static_cast<int>(q.texture->getPitch()), SDL_PIXELFORMAT_BGRA32);
+    if (b && b->source && (!scratch_ || scratch_->w < pl.dstW || scratch_->h < pl.dstH)) {
+        // One scratch surface as large as the target serves every picture.
+        if (scratch_) SDL_FreeSurface(scratch_);
+        scratch_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(target.w, pl.dstW), std::max(target.h, pl.dstH), 32,
+                                                  SDL_PIXELFORMAT_BGRA32);
+    }
+    if (b && b->source && scratch_) {
+        // SDL's own stretch (the filtering it would use) into the scratch,
+        // then its blit with the tint, blend and clip.
+        SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
+                      static_cast<int>(std::lround(pl.srcW)), static_cast<int>(std::lround(pl.srcH))};
+        SDL_Rect scaled{0, 0, pl.dstW, pl.dstH};
+        int rc = q.texture->isAntiAliased() ? SDL_SoftStretchLinear(b->source, &from, scratch_, &scaled)
+                                            : SDL_SoftStretch(b->source, &from, scratch_, &scaled);
+        if (rc == 0) {
+            SDL_SetSurfaceBlendMode(scratch_, mode);
+            SDL_SetSurfaceColorMod(scratch_, q.color.r, q.color.g, q.color.b);
+            SDL_SetSurfaceAlphaMod(scratch_, q.color.a);
+            SDL_Rect cut{clip.x, clip.y, std::min(clip.w, target.w), std::min(clip.h, target.h)};
+            SDL_SetClipRect(surface, &cut);
+            SDL_Rect to{q.x, q.y, pl.dstW, pl.dstH};
+            SDL_BlitSurface(scratch_, &scaled, surface, &to);
+            SDL_SetClipRect(surface, nullptr);
+            return;
+        }
+    }
+    blitter_.draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
 }
 
 bool SDLRenderer::readPixels(std::vector<Color4B>& out, int& w, int& h) {
@@ -140,8 +274,16 @@ std::unique_ptr<WindowRenderer> WindowRenderer::create(SDL_Window* window, const
     std::unique_ptr<WindowRenderer> wr(new WindowRenderer());
     wr->renderer_ = r;
     wr->owned_ = true;
+    wr->window_ = window;
     wr->noteBackend();
+    wr->noteDirectTarget();
     return wr;
+}
+
+SDL_Surface* WindowRenderer::directSurface() {
+    // SDL's software renderer on a window draws into the window's surface
+    // (fetched again each time: it changes when the window is resized).
+    return window_ && getSnapUprightQuads() ? SDL_GetWindowSurface(window_) : nullptr;
 }
 
 WindowRenderer::~WindowRenderer() = default;
@@ -167,12 +309,14 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
     o->owned_ = true;
     o->surface_ = s;
     o->noteBackend();
+    o->noteDirectTarget();
     return o;
 }
 
+
 OffscreenRenderer::~OffscreenRenderer() {
     if (renderer_) {
-        Texture2D::forgetRenderer(renderer_);
+        releaseTextures();
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }

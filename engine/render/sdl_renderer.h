@@ -7,18 +7,27 @@
 // than alpha, additive, none and modulate draw with the nearest standard mode.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
-
+#include "engine/base/pointer_map.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace eng {
 
-class SDLRenderer : public Renderer {
+// The SDL_BlendMode value a blend function is drawn with by SDL backends.
+int sdlBlendModeFor(const BlendFunc& blend);
+
+// Keeps one SDL texture per engine texture it has drawn, uploaded on first
+// use, refreshed when the texture's content version moves on, and dropped
+// when the texture is destroyed or the renderer goes away.
+class SDLRenderer : public Renderer, private Texture2D::Observer {
 public:
     // Draws through an existing SDL renderer (not owned).
     explicit SDLRenderer(SDL_Renderer* renderer);
@@ -29,17 +38,48 @@ public:
     virtual bool readPixels(std::vector<Color4B>& out, int& w, int& h);
     // Saves the last drawn frame as a PNG; false (and a log line) on failure.
     bool saveToPNG(const std::string& path);
+    // The SDL texture drawn for an engine texture, made or refreshed as needed.
+    SDL_Texture* textureFor(Texture2D* texture);
+    size_t getBackendTextureCount() const { return textures_.size(); }
 
 protected:
-    SDLRenderer() = default;
+    SDLRenderer();
     // Sets the drawing options that depend on the SDL back end in use.
     void noteBackend();
     void clearTarget(const Color4B& c) override;
     void drawBatches(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches,
                      const std::vector<PixelRect>& clips) override;
 
+    // Destroys every SDL texture made here (before the SDL renderer goes).
+    void releaseTextures();
+    // The surface SDL's software renderer draws into, for pictures drawn
+    // there directly; null when there is none (other renderers).
+    virtual SDL_Surface* directSurface() { return nullptr; }
+    // Turns direct drawing of scaled pictures on when directSurface is one
+    // this backend can write.
+    void noteDirectTarget();
+    // Draws a placed picture straight into the direct surface: SDL's own
+    // stretch into a scratch surface and its blit, or the resampler for
+    // flipped, turned and oversized pictures. Allocates nothing once the
+    // texture has been drawn before.
+    void drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip);
+
     SDL_Renderer* renderer_ = nullptr;
     bool owned_ = false;
+
+private:
+    void textureDestroyed(const Texture2D* texture) override;
+    struct BackendTexture {
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+        bool linear = true;
+        SDL_Surface* source = nullptr;  // the texture's own pixels as a surface, for stretching
+    };
+    static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
+    // Drawing a texture for the first time allocates nothing here.
+    PointerMap<Texture2D, BackendTexture> textures_;
+    ScaledBlitter blitter_;
+    SDL_Surface* scratch_ = nullptr;  // stretched pictures, before they are blended in
 };
 
 class WindowRenderer : public SDLRenderer {
@@ -52,6 +92,8 @@ public:
 
 protected:
     void presentFrame() override;
+    SDL_Surface* directSurface() override;
+    SDL_Window* window_ = nullptr;
 };
 
 class OffscreenRenderer : public SDLRenderer {
@@ -70,6 +112,7 @@ public:
 
 protected:
     void presentFrame() override;
+    SDL_Surface* directSurface() override { return surface_; }
     SDL_Surface* surface_ = nullptr;
 };
 

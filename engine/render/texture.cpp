@@ -1,5 +1,5 @@
-// Texture loading (SDL2_image), the grey variant, lazy upload to SDL
-// renderers, and the texture cache.
+// Texture loading (SDL2_image), the grey variant, the opacity flag, the
+// observers that backends register, and the texture cache.
 #include "engine/render/texture.h"
 
 #include <SDL.h>
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
-#include <unordered_set>
 
 #include "engine/base/log.h"
 #include "engine/core/node.h"
@@ -17,61 +16,65 @@
 namespace eng {
 
 namespace {
-// Every live texture, so a renderer that goes away can be forgotten.
-std::unordered_set<Texture2D*>& liveTextures() {
-    static auto* set = new std::unordered_set<Texture2D*>();
-    return *set;
-}
-}  // namespace
-
-Texture2D::Texture2D() { liveTextures().insert(this); }
-
-Texture2D::~Texture2D() {
-    liveTextures().erase(this);
-    releaseBackend();
-    if (surface_) SDL_FreeSurface(surface_);
+std::vector<Texture2D::Observer*>& observers() {
+    static auto* list = new std::vector<Texture2D::Observer*>();
+    return *list;
 }
 
-void Texture2D::releaseBackend() {
-    if (backend_) SDL_DestroyTexture(backend_);
-    backend_ = nullptr;
-    backendOwner_ = nullptr;
-    backendVersion_ = 0;
-}
-
-void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
-    // The renderer destroys its textures itself; only forget the handles.
-    for (Texture2D* t : liveTextures()) {
-        if (t->backendOwner_ == renderer) {
-            t->backend_ = nullptr;
-            t->backendOwner_ = nullptr;
-            t->backendVersion_ = 0;
-        }
-    }
-}
-
-bool Texture2D::adopt(SDL_Surface* s) {
-    if (!s) return false;
+// The pixels of a decoded surface as tightly packed BGRA rows; frees the
+// surface. Empty when it cannot be converted.
+std::vector<uint8_t> takeBGRA(SDL_Surface* s, int& w, int& h) {
+    std::vector<uint8_t> out;
+    w = h = 0;
+    if (!s) return out;
     SDL_Surface* conv = s;
     if (s->format->format != SDL_PIXELFORMAT_BGRA32) {
         conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
         SDL_FreeSurface(s);
-        if (!conv) return false;
+        if (!conv) return out;
     }
-    if (conv->w <= 0 || conv->h <= 0) {
-        SDL_FreeSurface(conv);
-        return false;
+    if (conv->w > 0 && conv->h > 0) {
+        w = conv->w;
+        h = conv->h;
+        out.resize(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out.data() + static_cast<size_t>(y) * w * 4,
+                        static_cast<const uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
+                        static_cast<size_t>(w) * 4);
     }
-    SDL_SetSurfaceBlendMode(conv, SDL_BLENDMODE_BLEND);
-    surface_ = conv;
-    width_ = conv->w;
-    height_ = conv->h;
+    SDL_FreeSurface(conv);
+    return out;
+}
+}  // namespace
+
+void Texture2D::addObserver(Observer* observer) {
+    if (observer && std::find(observers().begin(), observers().end(), observer) == observers().end())
+        observers().push_back(observer);
+}
+
+void Texture2D::removeObserver(Observer* observer) {
+    auto& list = observers();
+    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
+}
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {
+    for (Observer* o : observers()) o->textureDestroyed(this);
+}
+
+bool Texture2D::adopt(std::vector<uint8_t>&& pixels, int w, int h) {
+    if (w <= 0 || h <= 0 || pixels.size() != static_cast<size_t>(w) * h * 4) return false;
+    pixels_ = std::move(pixels);
+    width_ = w;
+    height_ = h;
     return true;
 }
 
-RefPtr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface) {
+RefPtr<Texture2D> Texture2D::createWithBGRA(std::vector<uint8_t>&& pixels, int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > (1ull << 28)) return nullptr;
     RefPtr<Texture2D> t = RefPtr<Texture2D>::adopt(new Texture2D());
-    if (!t->adopt(surface)) return nullptr;
+    if (!t->adopt(std::move(pixels), w, h)) return nullptr;
     return t;
 }
 
@@ -81,12 +84,7 @@ RefPtr<Texture2D> Texture2D::createWithBGRA(const uint8_t* data, size_t len, int
     if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > (1ull << 28)) return nullptr;
     size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     if (len < need) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
-    if (!s) return nullptr;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
-                    data + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
-    return createWithSurface(s);
+    return createWithBGRA(std::vector<uint8_t>(data, data + need), w, h);
 }
 
 RefPtr<Texture2D> Texture2D::createWithImageFile(const std::string& fullPath) {
@@ -96,29 +94,26 @@ RefPtr<Texture2D> Texture2D::createWithImageFile(const std::string& fullPath) {
         logPrint(LogPriority::Warn, "render", "cannot decode image %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
-    RefPtr<Texture2D> t = createWithSurface(s);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = takeBGRA(s, w, h);
+    RefPtr<Texture2D> t = createWithBGRA(std::move(px), w, h);
     if (t) t->path_ = fullPath;
     return t;
 }
 
 Texture2D* Texture2D::getGreyscaleVariant() {
     if (grey_) return grey_.get();
-    if (!surface_) return this;
-    SDL_Surface* g = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_BGRA32);
-    if (!g) return this;
-    for (int y = 0; y < height_; ++y) {
-        const uint8_t* src = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
-        uint8_t* dst = static_cast<uint8_t*>(g->pixels) + static_cast<size_t>(y) * g->pitch;
-        for (int x = 0; x < width_; ++x) {
-            const uint8_t* p = src + x * 4;  // b, g, r, a
-            uint8_t l = static_cast<uint8_t>((p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8);
-            dst[x * 4 + 0] = l;
-            dst[x * 4 + 1] = l;
-            dst[x * 4 + 2] = l;
-            dst[x * 4 + 3] = p[3];
-        }
+    if (pixels_.empty()) return this;
+    std::vector<uint8_t> g(pixels_.size());
+    for (size_t i = 0; i < pixels_.size(); i += 4) {
+        const uint8_t* p = &pixels_[i];  // b, g, r, a
+        uint8_t l = static_cast<uint8_t>((p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8);
+        g[i + 0] = l;
+        g[i + 1] = l;
+        g[i + 2] = l;
+        g[i + 3] = p[3];
     }
-    grey_ = createWithSurface(g);
+    grey_ = createWithBGRA(std::move(g), width_, height_);
     if (!grey_) return this;
     grey_->linear_ = linear_;
     return grey_.get();
@@ -130,33 +125,19 @@ void Texture2D::markContentChanged() {
     detail::markDrawDirty();
 }
 
-Color4B Texture2D::getPixel(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B::TRANSPARENT;
-    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch + x * 4;
-    return Color4B(p[2], p[1], p[0], p[3]);
+bool Texture2D::isOpaque() const {
+    if (opaqueVersion_ != version_) {
+        opaqueVersion_ = version_;
+        opaque_ = !pixels_.empty();
+        for (size_t i = 3; opaque_ && i < pixels_.size(); i += 4) opaque_ = pixels_[i] == 255;
+    }
+    return opaque_;
 }
 
-SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
-    if (!renderer || !surface_) return nullptr;
-    if (backend_ && backendOwner_ == renderer && backendVersion_ == version_) return backend_;
-    if (backend_ && backendOwner_ == renderer) {
-        // Same renderer, changed pixels: refresh in place.
-        int w = 0, h = 0;
-        SDL_QueryTexture(backend_, nullptr, nullptr, &w, &h);
-        if (w == width_ && h == height_ && SDL_UpdateTexture(backend_, nullptr, surface_->pixels, surface_->pitch) == 0) {
-            SDL_SetTextureScaleMode(backend_, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-            backendVersion_ = version_;
-            return backend_;
-        }
-    }
-    releaseBackend();
-    backend_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STATIC, width_, height_);
-    if (!backend_) return nullptr;
-    SDL_UpdateTexture(backend_, nullptr, surface_->pixels, surface_->pitch);
-    SDL_SetTextureScaleMode(backend_, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    backendOwner_ = renderer;
-    backendVersion_ = version_;
-    return backend_;
+Color4B Texture2D::getPixel(int x, int y) const {
+    if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B::TRANSPARENT;
+    const uint8_t* p = &pixels_[static_cast<size_t>(y) * getPitch() + static_cast<size_t>(x) * 4];
+    return Color4B(p[2], p[1], p[0], p[3]);
 }
 
 // ---- cache ----
@@ -193,23 +174,21 @@ void TextureCache::preloadImages(const std::vector<std::string>& files) {
     if (paths.empty()) return;
     // The loaders are set up once here, not raced for by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    struct Decoded {
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+    };
+    std::vector<Decoded> decoded(paths.size());
     std::vector<std::thread> workers;
     workers.reserve(paths.size());
     for (size_t i = 0; i < paths.size(); ++i)
         workers.emplace_back([&, i] {
-            SDL_Surface* s = IMG_Load(paths[i].c_str());
-            if (s && s->format->format != SDL_PIXELFORMAT_BGRA32) {
-                SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
-                SDL_FreeSurface(s);
-                s = conv;
-            }
-            surfaces[i] = s;
+            Decoded& d = decoded[i];
+            d.pixels = takeBGRA(IMG_Load(paths[i].c_str()), d.w, d.h);
         });
     for (auto& w : workers) w.join();
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (!surfaces[i]) continue;
-        RefPtr<Texture2D> t = Texture2D::createWithSurface(surfaces[i]);
+        RefPtr<Texture2D> t = Texture2D::createWithBGRA(std::move(decoded[i].pixels), decoded[i].w, decoded[i].h);
         if (!t) continue;
         t->path_ = paths[i];
         textures_[paths[i]] = t;

@@ -1,34 +1,42 @@
 // Textures and the texture cache. A texture keeps its pixels in memory (so
-// sizes and pixels are known headless) and uploads them lazily to whichever
-// SDL renderer draws it; a changed picture is uploaded again on next use.
+// sizes and pixels are known headless); drawing backends keep their own
+// copies, keyed by the texture, and hear when a texture goes away. Whether
+// a picture is opaque (no alpha below 255) is known from its pixels, so
+// opaque pictures can be drawn without blending.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
-
-struct SDL_Surface;
-struct SDL_Texture;
-struct SDL_Renderer;
 
 namespace eng {
 
 class Texture2D : public Ref {
 public:
+    // Backends that hold copies of textures (uploaded pictures) implement
+    // this to drop a copy when its texture is destroyed.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void textureDestroyed(const Texture2D* texture) = 0;
+    };
+    static void addObserver(Observer* observer);
+    static void removeObserver(Observer* observer);
+
     Texture2D();
     ~Texture2D() override;
 
     // Raw pixels, 4 bytes each in the order blue, green, red, alpha, rows
     // top first. Null for a zero size or a buffer shorter than w * h * 4.
     static RefPtr<Texture2D> createWithBGRA(const uint8_t* data, size_t len, int w, int h);
+    // The same, taking over a buffer of exactly w * h * 4 bytes.
+    static RefPtr<Texture2D> createWithBGRA(std::vector<uint8_t>&& pixels, int w, int h);
     // PNG or JPEG (or anything SDL2_image reads) at a full path; null on failure.
     static RefPtr<Texture2D> createWithImageFile(const std::string& fullPath);
-    // Takes ownership of the surface (converted to 32-bit BGRA); null on failure.
-    static RefPtr<Texture2D> createWithSurface(SDL_Surface* surface);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -38,34 +46,35 @@ public:
     // The same picture in grey (luma), made on first use and kept.
     Texture2D* getGreyscaleVariant();
     // Smooth (linear) or pixel (nearest) sampling when scaled.
-    void setAntiAliasTexParameters() { linear_ = true; ++version_; }
-    void setAliasTexParameters() { linear_ = false; ++version_; }
+    void setAntiAliasTexParameters() { linear_ = true; }
+    void setAliasTexParameters() { linear_ = false; }
+    bool isAntiAliased() const { return linear_; }
 
-    // Pixels in memory, 32-bit BGRA; callers that change them call
+    // Pixels in memory, 32-bit BGRA, rows of getPitch() bytes, top first.
+    // Callers that change them through getMutablePixels call
     // markContentChanged so backends upload them again.
-    SDL_Surface* getSurface() const { return surface_; }
+    const uint8_t* getPixels() const { return pixels_.data(); }
+    uint8_t* getMutablePixels() { return pixels_.data(); }
+    size_t getPitch() const { return static_cast<size_t>(width_) * 4; }
     void markContentChanged();
+    // Counts content changes; a backend copy made at another version is stale.
+    uint32_t getVersion() const { return version_; }
+    // No pixel with alpha below 255 (worked out once per content version).
+    bool isOpaque() const;
     // Colour of one pixel (x right, y down); transparent outside.
     Color4B getPixel(int x, int y) const;
 
-    // The backend texture for an SDL renderer, created or refreshed as needed.
-    SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
-    // Drops every backend texture made for a renderer that goes away.
-    static void forgetRenderer(SDL_Renderer* renderer);
-
 private:
-    bool adopt(SDL_Surface* s);
-    void releaseBackend();
+    bool adopt(std::vector<uint8_t>&& pixels, int w, int h);
 
-    SDL_Surface* surface_ = nullptr;
+    std::vector<uint8_t> pixels_;
     int width_ = 0, height_ = 0;
     std::string path_;
     RefPtr<Texture2D> grey_;
     uint32_t version_ = 1;
     bool linear_ = true;
-    SDL_Renderer* backendOwner_ = nullptr;
-    SDL_Texture* backend_ = nullptr;
-    uint32_t backendVersion_ = 0;
+    mutable uint32_t opaqueVersion_ = 0;  // version_ the flag below was worked out for
+    mutable bool opaque_ = false;
 
     friend class TextureCache;
 };

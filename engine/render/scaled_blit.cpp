@@ -1,0 +1,173 @@
+// One target row at a time: the source line under it is filtered across the
+// other axis into line_, then each target pixel filters that line and is
+// blended in. Turned pictures read the source down its columns instead.
+#include "engine/render/scaled_blit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace {
+constexpr int kReserved = 4096;
+}  // namespace
+
+ScaledBlitter::ScaledBlitter() {
+    for (Taps* t : {&across_, &down_}) {
+        t->first.reserve(kReserved + 1);
+        t->index.reserve(kReserved * 4);
+        t->weight.reserve(kReserved * 4);
+    }
+    line_.reserve(kReserved * 4);
+}
+
+void ScaledBlitter::Taps::build(float start, float length, int out, int texSize, bool linear) {
+    first.clear();
+    index.clear();
+    weight.clear();
+    const float scale = length / static_cast<float>(out);  // texels per output pixel
+    // Only texels inside the rectangle contribute: a frame in a sheet never
+    // picks up its neighbours.
+    lo = std::clamp(static_cast<int>(std::floor(start + 1e-3f)), 0, texSize - 1);
+    hi = std::clamp(static_cast<int>(std::ceil(start + length - 1e-3f)) - 1, lo, texSize - 1);
+    auto add = [&](int k, float w) {
+        index.push_back(std::clamp(k, lo, hi));
+        weight.push_back(w);
+    };
+    for (int i = 0; i < out; ++i) {
+        first.push_back(static_cast<uint32_t>(index.size()));
+        if (!linear) {
+            add(static_cast<int>(std::floor(start + (i + 0.5f) * scale)), 1.0f);
+        } else if (scale <= 1.0f) {
+            // Bilinear between the two texel centres around the sample point.
+            float c = start + (i + 0.5f) * scale - 0.5f;
+            float k0 = std::floor(c), f = c - k0;
+            add(static_cast<int>(k0), 1.0f - f);
+            if (f > 0) add(static_cast<int>(k0) + 1, f);
+        } else {
+            // The average of the texels the output pixel covers.
+            float a = start + i * scale, b = a + scale;
+            for (int k = static_cast<int>(std::floor(a)); static_cast<float>(k) < b; ++k) {
+                float w = std::min(b, static_cast<float>(k + 1)) - std::max(a, static_cast<float>(k));
+                if (w > 0) add(k, w / scale);
+            }
+        }
+    }
+    first.push_back(static_cast<uint32_t>(index.size()));
+}
+
+void ScaledBlitter::draw(const Texture2D& tex, const BlitPlacement& pl, int x, int y, const PixelRect& clip,
+                         const Color4B& color, Mode mode, const Target& target) {
+    if (pl.dstW <= 0 || pl.dstH <= 0 || pl.srcW <= 0 || pl.srcH <= 0 || !tex.getPixels() || !target.pixels)
+        return;
+    const int x0 = std::max({x, clip.x, 0}), y0 = std::max({y, clip.y, 0});
+    const int x1 = std::min({x + pl.dstW, clip.x + clip.w, target.w});
+    const int y1 = std::min({y + pl.dstH, clip.y + clip.h, target.h});
+    if (x0 >= x1 || y0 >= y1) return;
+    if (color.a == 0 && (mode == Mode::BLEND || mode == Mode::ADD)) return;
+
+    // The picture in the texture's own orientation is rw x rh.
+    const bool swap = pl.swapAxes;
+    const int rw = swap ? pl.dstH : pl.dstW, rh = swap ? pl.dstW : pl.dstH;
+    const bool linear = tex.isAntiAliased();
+    across_.build(pl.srcX, pl.srcW, rw, tex.getPixelsWide(), linear);
+    down_.build(pl.srcY, pl.srcH, rh, tex.getPixelsHigh(), linear);
+    // perRow is fixed along a target row; along runs with it.
+    const Taps& perRow = swap ? across_ : down_;
+    const Taps& along = swap ? down_ : across_;
+    const int lineLo = along.lo, lineLen = along.hi - along.lo + 1;
+    line_.resize(static_cast<size_t>(lineLen) * 4);
+    const uint8_t* src = tex.getPixels();
+    const size_t srcPitch = tex.getPitch();
+
+    const float mr = color.r / 255.0f, mg = color.g / 255.0f, mb = color.b / 255.0f, ma = color.a / 255.0f;
+    // Premultiplied sums are colour x alpha (0 .. 255 * 255); these turn
+    // them into the tinted, blended contribution.
+    const float kb = mb * ma / 255.0f, kg = mg * ma / 255.0f, kr = mr * ma / 255.0f;
+
+    for (int Y = y0; Y < y1; ++Y) {
+        const int ly = Y - y;
+        const int row = swap ? (pl.flipY ? rw - 1 - ly : ly) : (pl.flipY ? rh - 1 - ly : ly);
+        std::fill(line_.begin(), line_.end(), 0.0f);
+        for (uint32_t k = perRow.first[row]; k < perRow.first[row + 1]; ++k) {
+            const float w = perRow.weight[k];
+            float* out = line_.data();
+            if (!swap) {
+                // A texel row, left to right.
+                const uint8_t* p =
+                    src + static_cast<size_t>(perRow.index[k]) * srcPitch + static_cast<size_t>(lineLo) * 4;
+                for (int c = 0; c < lineLen; ++c, p += 4, out += 4) {
+                    const float wa = w * p[3];
+                    out[0] += wa * p[0];
+                    out[1] += wa * p[1];
+                    out[2] += wa * p[2];
+                    out[3] += wa;
+                }
+            } else {
+                // A texel column, top to bottom.
+                const uint8_t* p =
+                    src + static_cast<size_t>(lineLo) * srcPitch + static_cast<size_t>(perRow.index[k]) * 4;
+                for (int c = 0; c < lineLen; ++c, p += srcPitch, out += 4) {
+                    const float wa = w * p[3];
+                    out[0] += wa * p[0];
+                    out[1] += wa * p[1];
+                    out[2] += wa * p[2];
+                    out[3] += wa;
+                }
+            }
+        }
+        uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;
+        for (int X = x0; X < x1; ++X, d += 4) {
+            const int lx = X - x;
+            const int i = swap ? (pl.flipX ? rh - 1 - lx : lx) : (pl.flipX ? rw - 1 - lx : lx);
+            float s[4] = {0, 0, 0, 0};
+            for (uint32_t m = along.first[i]; m < along.first[i + 1]; ++m) {
+                const float w = along.weight[m];
+                const float* l = &line_[static_cast<size_t>(along.index[m] - lineLo) * 4];
+                s[0] += w * l[0];
+                s[1] += w * l[1];
+                s[2] += w * l[2];
+                s[3] += w * l[3];
+            }
+            const float pa = s[3];  // alpha, 0 .. 255
+            auto put = [](float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+            switch (mode) {
+                case Mode::BLEND: {
+                    if (pa <= 0.0f) break;
+                    const float keep = 1.0f - pa * ma / 255.0f;
+                    d[0] = put(s[0] * kb + d[0] * keep);
+                    d[1] = put(s[1] * kg + d[1] * keep);
+                    d[2] = put(s[2] * kr + d[2] * keep);
+                    d[3] = put(pa * ma + d[3] * keep);
+                    break;
+                }
+                case Mode::REPLACE: {
+                    const float inv = pa > 0.0f ? 1.0f / pa : 0.0f;
+                    d[0] = put(s[0] * inv * mb);
+                    d[1] = put(s[1] * inv * mg);
+                    d[2] = put(s[2] * inv * mr);
+                    d[3] = put(pa * ma);
+                    break;
+                }
+                case Mode::ADD:
+                    if (pa <= 0.0f) break;
+                    d[0] = put(d[0] + s[0] * kb);
+                    d[1] = put(d[1] + s[1] * kg);
+                    d[2] = put(d[2] + s[2] * kr);
+                    break;
+                case Mode::MODULATE: {
+                    const float inv = pa > 0.0f ? 1.0f / (pa * 255.0f) : 0.0f;
+                    d[0] = put(s[0] * inv * mb * d[0]);
+                    d[1] = put(s[1] * inv * mg * d[1]);
+                    d[2] = put(s[2] * inv * mr * d[2]);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+// Drawing an upright picture scaled, flipped or turned by quarter turns
+// straight into a 32-bit target surface (SDL's software renderer's). SDL
+// would stretch such a picture through a temporary surface on every draw,
+// which costs heap allocations each frame, and draws turned ones nearest
+// neighbour. Here the picture is resampled on the fly into line buffers kept
+// from draw to draw: texel averages when shrinking, bilinear when growing,
+// nearest for pictures set to pixel sampling, all on premultiplied colour so
+// transparent edges leave no dark fringe; then it is tinted and blended as
+// SDL would (alpha, replace, add, modulate).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace eng {
+
+class Texture2D;
+struct PixelRect;
+
+// Where a picture lands: the texel rectangle (texture pixels, may be
+// fractional) shown on a dstW x dstH pixel rectangle. With swapAxes the
+// target's x runs along the texture's y; flipX / flipY (after the swap) run
+// the target's x / y against the texture's direction.
+struct BlitPlacement {
+    float srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    int dstW = 0, dstH = 0;
+    bool swapAxes = false, flipX = false, flipY = false;
+};
+
+class ScaledBlitter {
+public:
+    enum class Mode { BLEND, REPLACE, ADD, MODULATE };
+    // Rows of 4-byte pixels in the order blue, green, red, alpha (or unused).
+    struct Target {
+        uint8_t* pixels = nullptr;
+        int pitch = 0, w = 0, h = 0;
+    };
+
+    // Buffers for pictures up to 4096 pixels across are made here, so
+    // drawing allocates nothing.
+    ScaledBlitter();
+
+    // Draws the placed picture with its top-left pixel at (x, y), inside the
+    // clip rectangle (and the target), tinted by colour (alpha included).
+    void draw(const Texture2D& texture, const BlitPlacement& placement, int x, int y, const PixelRect& clip,
+              const Color4B& color, Mode mode, const Target& target);
+
+private:
+    // The texels that make up each output pixel along one axis, with weights.
+    struct Taps {
+        std::vector<uint32_t> first;  // per output: its first tap; one more at the end
+        std::vector<int> index;
+        std::vector<float> weight;
+        int lo = 0, hi = 0;  // the texels any tap reads
+        void build(float start, float length, int out, int texSize, bool linear);
+    };
+    Taps across_, down_;
+    std::vector<float> line_;  // one filtered source line, premultiplied b, g, r, a
+};
+
+}  // namespace eng

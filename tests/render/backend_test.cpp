@@ -1,0 +1,344 @@
+// How frames reach the backends: opaque pictures drawn without blending, no
+// clear under a first picture that hides the whole target, scaled, flipped
+// and turned pictures drawn straight into the software target, and the
+// backend's own textures kept per engine texture.
+#include "render_fixture.h"
+
+#include "engine/render/scaled_blit.h"
+
+using namespace eng;
+using namespace render_test;
+
+namespace {
+
+const Color4B kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255), kGreen(0, 255, 0, 255), kBlack(0, 0, 0, 255);
+
+// A w x h texture whose pixels come from fn(x, y) (straight RGBA).
+RefPtr<Texture2D> texture(int w, int h, const std::function<Color4B(int, int)>& fn) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color4B c = fn(x, y);
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+        }
+    return Texture2D::createWithBGRA(px.data(), px.size(), w, h);
+}
+
+// Keeps what the renderer hands its backend, instead of drawing it.
+class CapturingRenderer : public Renderer {
+public:
+    std::vector<Batch> batches;
+    int clears = 0;
+    Size getTargetPixelSize() const override { return Size(640, 1136); }
+
+protected:
+    void clearTarget(const Color4B&) override { ++clears; }
+    void drawBatches(const std::vector<Vertex>&, const std::vector<int>&, const std::vector<Batch>& b,
+                     const std::vector<PixelRect>&) override {
+        batches = b;
+    }
+};
+
+}  // namespace
+
+TEST(Texture2DTest, OpacityIsKnownFromThePixelsAndFollowsChanges) {
+    auto opaque = texture(3, 2, [](int x, int) { return Color4B(x * 80, 0, 0, 255); });
+    auto seeThrough =
+        texture(3, 2, [](int x, int y) { return Color4B(0, 0, 255, x == 2 && y == 1 ? 254 : 255); });
+    ASSERT_TRUE(opaque && seeThrough);
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_FALSE(seeThrough->isOpaque());
+    EXPECT_TRUE(opaque->getGreyscaleVariant()->isOpaque());
+    // Pixels changed in place count once marked.
+    opaque->getMutablePixels()[3] = 10;
+    uint32_t before = opaque->getVersion();
+    opaque->markContentChanged();
+    EXPECT_NE(opaque->getVersion(), before);
+    EXPECT_FALSE(opaque->isOpaque());
+}
+
+class BlendAndClearTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance()->reset();
+        Director::getInstance()->setRenderer(&capture);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        Director::getInstance()->setRenderer(nullptr);
+    }
+    void draw() { Director::getInstance()->drawScene(true); }
+    CapturingRenderer capture;
+    RefPtr<Scene> scene;
+};
+
+TEST_F(BlendAndClearTest, OpaquePicturesAtFullOpacityAreDrawnWithoutBlending) {
+    auto solid = texture(8, 8, [](int, int) { return kRed; });
+    auto holed = texture(8, 8, [](int x, int) { return Color4B(0, 255, 0, x == 0 ? 0 : 255); });
+    struct Case {
+        const char* name;
+        Texture2D* tex;  // null: a colour layer
+        uint8_t opacity;
+        BlendFunc blend;
+        BlendFunc drawn;
+    };
+    const Case cases[] = {
+        {"opaque picture", solid, 255, BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::DISABLE},
+        {"opaque, premultiplied", solid, 255, BlendFunc::ALPHA_PREMULTIPLIED, BlendFunc::DISABLE},
+        {"opaque, faded", solid, 200, BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"opaque, additive", solid, 255, BlendFunc::ADDITIVE, BlendFunc::ADDITIVE},
+        {"see-through picture", holed, 255, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"solid colour", nullptr, 255, BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::DISABLE},
+        {"see-through colour", nullptr, 128, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         BlendFunc::ALPHA_NON_PREMULTIPLIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        RefPtr<Node> n;
+        if (c.tex) {
+            auto s = Sprite::createWithTexture(c.tex);
+            s->setBlendFunc(c.blend);
+            n = s;
+        } else {
+            auto l = LayerColor::create(Color4B(0, 0, 255, c.opacity), 50, 50);
+            l->setBlendFunc(c.blend);
+            n = l;
+        }
+        n->setPosition(100, 100);
+        n->setOpacity(c.opacity);
+        scene->addChild(n);
+        draw();
+        ASSERT_EQ(capture.batches.size(), 1u);
+        EXPECT_EQ(capture.batches[0].blend, c.drawn);
+    }
+}
+
+TEST_F(BlendAndClearTest, TheTargetIsClearedUnlessTheFirstPictureHidesAllOfIt) {
+    auto solid = texture(16, 16, [](int, int) { return kRed; });
+    auto holed = texture(16, 16, [](int x, int) { return Color4B(0, 255, 0, x == 0 ? 0 : 255); });
+    struct Case {
+        const char* name;
+        Texture2D* tex;
+        float scale;  // of a 16 x 16 picture at the centre; 71 covers 640 x 1136
+        uint8_t opacity;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"opaque, covering", solid, 71, 255, false},
+        {"opaque, not covering", solid, 30, 255, true},
+        {"see-through, covering", holed, 71, 255, true},
+        {"opaque but faded, covering", solid, 71, 250, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto back = Sprite::createWithTexture(c.tex);
+        back->setPosition(320, 568);
+        back->setScale(c.scale);
+        back->setOpacity(c.opacity);
+        scene->addChild(back);
+        auto front = LayerColor::create(Color4B(0, 0, 0, 100), 10, 10);
+        scene->addChild(front);
+        int before = capture.clears;
+        draw();
+        EXPECT_EQ(capture.clears - before, c.cleared ? 1 : 0);
+        EXPECT_EQ(capture.getLastFrameStats().cleared, c.cleared);
+    }
+    // A covering picture drawn after something else does not count.
+    scene->removeAllChildren();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 100), 10, 10));
+    auto back = Sprite::createWithTexture(solid);
+    back->setPosition(320, 568);
+    back->setScale(71);
+    scene->addChild(back);
+    draw();
+    EXPECT_TRUE(capture.getLastFrameStats().cleared);
+}
+
+// ---- scaled pictures drawn straight into the software target ----
+
+TEST(ScaledBlitterTest, ShrinkingAveragesGrowingBlendsAndThePictureIsTurnedIntoPlace) {
+    // Four columns: red, red, blue, blue; two rows alike.
+    auto stripes = texture(4, 2, [](int x, int) { return x < 2 ? kRed : kBlue; });
+    using P = BlitPlacement;
+    struct Case {
+        const char* name;
+        P placement;
+        bool linear;
+        int x, y;  // a pixel of the drawn picture
+        Color4B want;
+    };
+    const Case cases[] = {
+        // Half size: each pixel is the average of two texels of one colour.
+        {"half, left", P{0, 0, 4, 2, 2, 1}, true, 0, 0, kRed},
+        {"half, right", P{0, 0, 4, 2, 2, 1}, true, 1, 0, kBlue},
+        // Three texels into one pixel across the edge: one part red, two blue.
+        {"a third across the edge", P{1, 0, 3, 2, 1, 1}, true, 0, 0, Color4B(85, 0, 170, 255)},
+        // Double size: the pixels at the edge blend, the outer ones do not.
+        {"double, outer", P{0, 0, 4, 2, 8, 4}, true, 0, 0, kRed},
+        {"double, at the edge", P{0, 0, 4, 2, 8, 4}, true, 3, 0, Color4B(191, 0, 64, 255)},
+        {"double, nearest", P{0, 0, 4, 2, 8, 4}, false, 3, 0, kRed},
+        // Mirrored: blue comes first.
+        {"flipped across", P{0, 0, 4, 2, 4, 2, false, true, false}, true, 0, 0, kBlue},
+        // Turned: the texture's x runs down the picture (2 wide, 4 high).
+        {"turned, top", P{0, 0, 4, 2, 2, 4, true, false, false}, true, 1, 0, kRed},
+        {"turned, bottom", P{0, 0, 4, 2, 2, 4, true, false, false}, true, 0, 3, kBlue},
+        {"turned and flipped, top", P{0, 0, 4, 2, 2, 4, true, false, true}, true, 0, 0, kBlue},
+    };
+    ScaledBlitter blitter;
+    const PixelRect all{0, 0, 16, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.linear)
+            stripes->setAntiAliasTexParameters();
+        else
+            stripes->setAliasTexParameters();
+        std::vector<uint8_t> px(16 * 16 * 4, 0);
+        ScaledBlitter::Target t{px.data(), 16 * 4, 16, 16};
+        // Drawn at (3, 5) replacing what is there.
+        blitter.draw(*stripes, c.placement, 3, 5, all, Color4B::WHITE, ScaledBlitter::Mode::REPLACE, t);
+        const uint8_t* p = &px[((5 + c.y) * 16 + 3 + c.x) * 4];
+        Color4B got(p[2], p[1], p[0], p[3]);
+        EXPECT_TRUE(near(got, c.want, 2)) << got;
+        EXPECT_EQ(got.a, 255);
+        // Nothing outside the picture is touched.
+        EXPECT_EQ(px[((5 + c.placement.dstH) * 16 + 3) * 4 + 3], 0);
+        EXPECT_EQ(px[(5 * 16 + 2) * 4 + 3], 0);
+    }
+    std::vector<uint8_t> px(16 * 16 * 4, 0);
+    ScaledBlitter::Target t{px.data(), 16 * 4, 16, 16};
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &px[(y * 16 + x) * 4];
+        return Color4B(p[2], p[1], p[0], p[3]);
+    };
+    // Transparent texels do not darken their neighbours.
+    auto edge = texture(2, 1, [](int x, int) { return x == 0 ? kGreen : Color4B(0, 0, 0, 0); });
+    blitter.draw(*edge, P{0, 0, 2, 1, 1, 1}, 0, 0, all, Color4B::WHITE, ScaledBlitter::Mode::REPLACE, t);
+    EXPECT_EQ(at(0, 0), Color4B(0, 255, 0, 128));
+    // Blending goes over what is there, tinted and faded by the colour; the
+    // clip rectangle cuts.
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i] = 200, px[i + 1] = 0, px[i + 2] = 0, px[i + 3] = 255;  // blue
+    auto white = texture(2, 2, [](int, int) { return Color4B::WHITE; });
+    blitter.draw(*white, P{0, 0, 2, 2, 4, 4}, 2, 2, PixelRect{0, 0, 4, 16}, Color4B(255, 0, 0, 128),
+                 ScaledBlitter::Mode::BLEND, t);
+    EXPECT_TRUE(near(at(3, 3), Color4B(128, 0, 100, 255))) << at(3, 3);
+    EXPECT_EQ(at(4, 3), Color4B(0, 0, 200, 255)) << "clipped";
+    blitter.draw(*white, P{0, 0, 2, 2, 4, 4}, 8, 8, all, Color4B(0, 100, 0, 255), ScaledBlitter::Mode::ADD,
+                 t);
+    EXPECT_TRUE(near(at(9, 9), Color4B(0, 100, 200, 255))) << at(9, 9);
+}
+
+TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {
+    ASSERT_TRUE(renderer->getScaledBlits());
+    // A red | blue picture shown at 3/4 size, the edge between two pixels.
+    auto pic = texture(40, 40, [](int x, int) { return x < 21 ? kRed : kBlue; });
+    auto s = Sprite::createWithTexture(pic);
+    s->setPosition(300, 300);
+    s->setScale(0.75f);
+    scene->addChild(s);
+    draw();
+    const size_t textures = renderer->getBackendTextureCount();
+    for (int i = 0; i < 3; ++i) draw();
+    EXPECT_EQ(renderer->getBackendTextureCount(), textures) << "steady frames make nothing new";
+    EXPECT_EQ(renderer->getLastFrameStats().quads, 1u);
+    // Flat colours away from the edge, a blend on it, the snapped box.
+    EXPECT_TRUE(near(at(290, 300), kRed));
+    EXPECT_TRUE(near(at(310, 300), kBlue));
+    int blended = 0;
+    for (float x = 296; x <= 304; x += 1) {
+        Color4B c = at(x, 300);
+        if (c.r > 40 && c.b > 40) ++blended;
+    }
+    EXPECT_GE(blended, 1) << "no hard nearest-neighbour step at the edge";
+    EXPECT_TRUE(near(at(285.5f, 300), kRed));
+    EXPECT_TRUE(near(at(284.5f, 300), kBlack));
+    EXPECT_TRUE(near(at(314.5f, 300), kBlue));
+    EXPECT_TRUE(near(at(315.5f, 300), kBlack));
+    save("scaled");
+}
+
+TEST_F(RenderTest, FlippedAndTurnedPicturesShowTheirQuartersWhereTheyBelong) {
+    // Four colours in the quarters (red, green over blue, yellow), so any
+    // wrong turn or mirror shows.
+    const Color4B kYellow(255, 255, 0, 255);
+    auto quarters = texture(32, 32, [&](int x, int y) {
+        if (y < 16) return x < 16 ? kRed : kGreen;
+        return x < 16 ? kBlue : kYellow;
+    });
+    struct Case {
+        const char* name;
+        float rotation, scale;
+        bool flipX, flipY;
+        Color4B want[4];  // on screen: top-left, top-right, bottom-left, bottom-right
+    };
+    const Case cases[] = {
+        {"as it is, smaller", 0, 0.75f, false, false, {kRed, kGreen, kBlue, kYellow}},
+        {"flipped across", 0, 1, true, false, {kGreen, kRed, kYellow, kBlue}},
+        {"flipped down", 0, 1, false, true, {kBlue, kYellow, kRed, kGreen}},
+        {"turned right", 90, 1, false, false, {kBlue, kRed, kYellow, kGreen}},
+        {"turned left, smaller", 270, 0.75f, false, false, {kGreen, kYellow, kRed, kBlue}},
+        {"upside down, larger", 180, 1.5f, false, false, {kYellow, kBlue, kGreen, kRed}},
+        {"flipped, then turned right", 90, 0.8f, true, false, {kYellow, kGreen, kBlue, kRed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto s = Sprite::createWithTexture(quarters);
+        s->setPosition(200.3f, 400.6f);
+        s->setRotation(c.rotation);
+        s->setScale(c.scale);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        scene->addChild(s);
+        const float d = 8 * c.scale;
+        const Vec2 probes[] = {{200.3f - d, 400.6f + d},
+                               {200.3f + d, 400.6f + d},
+                               {200.3f - d, 400.6f - d},
+                               {200.3f + d, 400.6f - d}};
+        // Drawn directly, and through SDL's own path: the same.
+        draw();
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(at(probes[i].x, probes[i].y), c.want[i], 8)) << i;
+        renderer->setScaledBlits(false);
+        draw();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(near(at(probes[i].x, probes[i].y), c.want[i], 8)) << "SDL " << i;
+        renderer->setScaledBlits(true);
+    }
+}
+
+// ---- backend textures ----
+
+TEST_F(RenderTest, TheBackendKeepsOneTexturePerPictureAndDropsItWithThePicture) {
+    auto a = texture(8, 8, [](int, int) { return kRed; });
+    auto s = Sprite::createWithTexture(a);
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    auto t = Sprite::createWithTexture(a);
+    t->setPosition(200, 100);
+    scene->addChild(t);
+    const size_t before = renderer->getBackendTextureCount();
+    draw();
+    EXPECT_EQ(renderer->getBackendTextureCount(), before + 1);
+    // New pixels are uploaded again, into the same backend texture.
+    uint8_t* px = a->getMutablePixels();
+    for (size_t i = 0; i < 8 * 8 * 4; i += 4) px[i] = 255, px[i + 1] = 0, px[i + 2] = 0;  // blue
+    a->markContentChanged();
+    draw();
+    EXPECT_TRUE(near(at(100, 100), kBlue));
+    EXPECT_EQ(renderer->getBackendTextureCount(), before + 1);
+    // The picture's last holder goes: so does its backend texture.
+    s->removeFromParent();
+    t->removeFromParent();
+    s = nullptr;
+    t = nullptr;
+    a = nullptr;
+    EXPECT_EQ(renderer->getBackendTextureCount(), before);
+    draw();
+    EXPECT_TRUE(near(at(100, 100), kBlack));
+}
