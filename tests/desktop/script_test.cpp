@@ -8,10 +8,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
@@ -85,6 +87,10 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         // A coordinate no float holds, as a fuzzer found.
         {"move 1 5e95\n", "line 1: move needs a point"},
         {"drag 320 150 320 5888888888888888888888888888888888888888800 0.5\n", "line 1: drag needs two points"},
+        {"await\n", "line 1: await needs seconds and a text"},
+        {"await 5\n", "line 1: await needs seconds and a text"},
+        {"await soon Server\n", "line 1: await needs seconds and a text"},
+        {"await 0 Server\n", "line 1: await needs seconds and a text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
@@ -103,6 +109,7 @@ public:
     void frame() override {
         eng::Director::getInstance()->mainLoop();
         ++frames;
+        if (onFrame) onFrame();
     }
     bool saveScreenshot(const std::string& path) override {
         shots.push_back(path);
@@ -112,6 +119,7 @@ public:
     void enterForeground() override { lifecycle.push_back("foreground"); }
     bool finished() const override { return false; }
     int frames = 0;
+    std::function<void()> onFrame;
     std::vector<std::string> shots, lifecycle;
 };
 
@@ -189,6 +197,33 @@ TEST_F(ScriptPlayTest, TouchesKeysTextAndFramesArriveInScriptOrder) {
     EXPECT_EQ(events, want);
     EXPECT_EQ(host.frames, 12);  // 1 + 3 + 6 + 2; nothing after quit
     EXPECT_EQ(host.lifecycle, (std::vector<std::string>{"background", "foreground"}));
+}
+
+TEST_F(ScriptPlayTest, AwaitRunsFramesUntilEachAwaitedLineIsLoggedOrTimesOut) {
+    // A peer that answers on the third frame, and twice more on the tenth.
+    host.onFrame = [this] {
+        if (host.frames == 3) eng::log("cpp >>>>> Server");
+        if (host.frames == 10) {
+            eng::log("cpp ##### room lost # twice");
+            eng::log("cpp ##### room lost # twice");
+        }
+    };
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parseScript("await 5 >>>>> Server\n"
+                            "await 5   cpp ##### room lost # twice  \n"
+                            "await 5 cpp ##### room lost # twice\n"
+                            "await 0.2 cpp ##### room lost # twice\n",
+                            s, err))
+        << err;
+    EXPECT_EQ(s.commands[1].text, "cpp ##### room lost # twice");
+    bool quit = false;
+    EXPECT_EQ(runScript(s, host, quit, err), 1);
+    // Each await takes one line: the fourth finds none left and times out.
+    EXPECT_EQ(err.rfind("line 4: no log line with 'cpp ##### room lost # twice' within 1 s", 0), 0u) << err;
+    EXPECT_GE(host.frames, 10);
+    // Paced at the wall clock: 0.2 s of waiting is a dozen frames or so, not thousands.
+    EXPECT_LT(host.frames, 10 + 60);
 }
 
 TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {

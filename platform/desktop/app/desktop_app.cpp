@@ -151,6 +151,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
            "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--editor]\n"
+           "                [--online]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -171,6 +172,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         long long n = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--editor") {

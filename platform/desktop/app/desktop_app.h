@@ -31,6 +31,8 @@ struct Options {
     int level = 0;
     // --editor: open the level editor, in a window as wide as it is laid out for.
     bool editor = false;
+    // --online: start in the online match's room menu.
+    bool online = false;
     bool help = false;
     // Entries the asset tree must hold (set by the program, not an option).
     std::vector<std::string> requiredAssets;
