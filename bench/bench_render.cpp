@@ -15,7 +15,8 @@
 //   bench_render --dump-scene=busy --out=FILE
 //   bench_render --process-run=busy --frames=N   (prints one summary line;
 //                --shot=FILE saves the last frame as PNG)
-// To add a scene, write a builder and add it to kScenes.
+// To add a scene, write a builder and add it to kScenes. "gameplay" and
+// "gameplay_drag" are the game's own scene (bench/gameplay_scene.cpp).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -25,11 +26,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "gameplay_scene.h"
 #include "malloc_counter.h"
 #include "raw_scene.h"
 
@@ -60,6 +63,9 @@ struct BuiltScene {
     RefPtr<Scene> scene;
     Node* dragged = nullptr;  // moved by the drag benchmark's finger, if any
     std::vector<RefPtr<Texture2D>> textures;
+    // Run once the scene runs, before the frames are measured (the game's
+    // scenes let their start animations end there).
+    std::function<void(BuiltScene&)> settle;
 };
 
 // The board (100 tiles), the tray below it (27 half-size tiles) and six
@@ -135,6 +141,31 @@ BuiltScene buildDrag() {
     return b;
 }
 
+// The game's own gameplay scene: a classic board mid-game under its HUD,
+// with the pause popup up, or (for the drag) a tray piece under the finger;
+// the finger node only marks where the touch begins.
+BuiltScene buildGameplay(bool pauseUp) {
+    BuiltScene b;
+    b.scene = bench::makeGameplayScene();
+    if (!b.scene) {
+        std::fprintf(stderr, "no asset tree for the gameplay scene: build the assets first\n");
+        b.scene = Scene::create();
+    }
+    auto finger = Node::create();
+    b.scene->addChild(finger);
+    b.dragged = finger.get();
+    b.settle = [pauseUp](BuiltScene& built) {
+        built.dragged->setPosition(bench::settleGameplayScene(built.scene.get(), pauseUp));
+    };
+    return b;
+}
+BuiltScene buildGameplayPopup() {
+    return buildGameplay(true);
+}
+BuiltScene buildGameplayDrag() {
+    return buildGameplay(false);
+}
+
 struct SceneEntry {
     const char* name;
     BuiltScene (*build)();
@@ -143,6 +174,8 @@ struct SceneEntry {
 const SceneEntry kScenes[] = {
     {"busy", buildBusy, false},
     {"drag", buildDrag, true},
+    {"gameplay", buildGameplayPopup, false},
+    {"gameplay_drag", buildGameplayDrag, true},
 };
 
 const SceneEntry* findScene(const std::string& name) {
@@ -270,6 +303,7 @@ struct EngineRun {
         d->setRenderer(target.get());
         built = s.build();
         d->runWithScene(built.scene);
+        if (built.settle) built.settle(built);
         d->setAlwaysDraw(true);
         d->stepFrames(3);  // textures uploaded, copies made, buffers grown
     }

@@ -49,11 +49,11 @@ until grep -q "Server is ready" "$data/nats.log" 2>/dev/null; do
 done
 
 url=nats://127.0.0.1:$port
-"$game" --data-dir "$data/one" --player-name "${NAME1:-Player One}" --nats-url "$url" "$@" &
+"$game" --online --data-dir "$data/one" --player-name "${NAME1:-Player One}" --nats-url "$url" "$@" &
 one=$!
-"$game" --data-dir "$data/two" --player-name "${NAME2:-Player Two}" --nats-url "$url" "$@" &
+"$game" --online --data-dir "$data/two" --player-name "${NAME2:-Player Two}" --nats-url "$url" "$@" &
 two=$!
-echo "Two windows on $url: press the online button in both for a quick match, or invite by name."
+echo "Two windows on $url: press Quick Match in both (the first press signs in), or invite by name."
 # Done when both windows are closed.
 wait "$one" || true
 wait "$two" || true

@@ -16,7 +16,7 @@ eng::RefPtr<ScenePuzzleMenu> ScenePuzzleMenu::create() {
 
 ScenePuzzleMenu::ScenePuzzleMenu() {
     eng::NotificationCenter::getInstance()->addObserver(
-        this, [this](eng::Ref* sender) { onAcceptInvitation(sender); }, kNotificationAccept);
+        this, [this](eng::Ref* sender) { onAcceptInvitation(sender); }, kNotificationAccept, this);
     MultiPlayerHelpers::getInstance()->setListener(this);
 }
 
@@ -28,6 +28,10 @@ ScenePuzzleMenu::~ScenePuzzleMenu() {
 bool ScenePuzzleMenu::init() {
     if (!BaseScene::init()) return false;
     initBG(true, true, false);
+    if (auto layer = LayerPuzzleMenu::create()) {
+        addChild(layer, kChooserZ);
+        chooser = layer.get();
+    }
     if (PopupInvitation* banner = PopupInvitation::getInstance()) banner->addToLayer(this, kBannerZ);
     return true;
 }
@@ -38,6 +42,8 @@ void ScenePuzzleMenu::onPvPInvitationReceived(const std::string& invitationId,
     if (PopupInvitation* banner = PopupInvitation::getInstance())
         banner->pushInvitation(Invitation{invitationId, inviterName});
 }
+
+void ScenePuzzleMenu::onPvPInvitationRemoved(const std::string&) {}
 
 void ScenePuzzleMenu::onAcceptInvitation(eng::Ref*) {
     if (auto online = SceneMultiplayer::create()) eng::Director::getInstance()->replaceScene(online.get());

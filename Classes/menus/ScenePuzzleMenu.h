@@ -1,12 +1,13 @@
 // The puzzle package and level chooser scene: the shared background without
-// its top strip and the invitation banner; it holds the online-room listener
-// slot and opens the online match when an invitation is accepted. The chooser
-// layer (packages when no package or level is selected, else the levels of
-// the selected package) comes with the menus.
+// its top strip, the chooser layer (the packages when no package or level is
+// selected, else the levels of the selected package) and the invitation
+// banner; it holds the online-room listener slot and opens the online match
+// when an invitation is accepted.
 #pragma once
 
 #include <string>
 
+#include "menus/LayerPuzzleMenu.h"
 #include "services/host/MultiPlayerHelpers.h"
 #include "ui/BaseScene.h"
 
@@ -22,5 +23,12 @@ public:
     bool init() override;
 
     void onPvPInvitationReceived(const std::string& invitationId, const std::string& inviterName) override;
+    void onPvPInvitationRemoved(const std::string& invitationId) override;
     void onAcceptInvitation(eng::Ref* sender);
+
+    // The chooser layer (null when it could not be built).
+    LayerPuzzleMenu* getChooser() const { return chooser; }
+
+private:
+    LayerPuzzleMenu* chooser = nullptr;
 };

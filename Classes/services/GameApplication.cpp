@@ -53,6 +53,11 @@ GameApplication::~GameApplication() {
 
 GameApplication* GameApplication::current() { return g_current; }
 
+const std::vector<std::string>& GameApplication::searchPaths() {
+    static const std::vector<std::string> paths{"images", "languages", "packer_plists", "fonts"};
+    return paths;
+}
+
 void GameApplication::initGLContextAttrs() {
     eng::GLContextAttrs attrs;
     attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
@@ -72,7 +77,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     logStep(3, "60 frames a second");
     director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, eng::ResolutionPolicy::FIXED_HEIGHT);
     logStep(4, "design resolution");
-    eng::FileUtils::getInstance()->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+    eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
     logStep(5, "search paths");
     GameDataManager::getInstance()->openDataLocal();
     logStep(6, "player record");
@@ -87,12 +92,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     static MyAdmobListener* const defaultAdListener = new MyAdmobListener();
     AdmobHelper::getInstance()->setListener(defaultAdListener);
     logStep(10, "default ad listener");
-    auto* frames = eng::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFiles({"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist",
-                                      "block_classic_new_1.plist", "block_classic_new_2.plist", "update_new.plist"});
+    loadGameSpriteSheets();
     logStep(11, "sprite sheets");
-    for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-        AnimationLoader::getInstance()->loadAnimations(file);
+    loadGameAnimations();
     logStep(12, "animations");
     int step = leadingInt(UserDefaultEnc::getInstance()->getStringForKey("key_tutorialstep", "0"));
     logStep(13, step == 3 ? "first scene: main menu" : "first scene: tutorial");
@@ -114,6 +116,17 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     eng::AudioEngine::resumeAll();
+}
+
+void loadGameSpriteSheets() {
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
+        {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
+         "block_classic_new_2.plist", "update_new.plist"});
+}
+
+void loadGameAnimations() {
+    for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
+        AnimationLoader::getInstance()->loadAnimations(file);
 }
 
 void gameApplicationStart() {

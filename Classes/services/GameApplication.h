@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/application.h"
 
@@ -19,10 +21,18 @@ public:
 
     // The running application object, if any.
     static GameApplication* current();
+    // The asset folders the launch searches ("images", "languages", ...):
+    // a platform checks its asset tree holds them before it starts the game.
+    static const std::vector<std::string>& searchPaths();
 
 private:
     friend std::unique_ptr<eng::Application> createGameApplication();
 };
+
+// The six sprite sheets and the three frame-animation files, as the launch
+// loads them (also for benchmarks and tests that build screens without it).
+void loadGameSpriteSheets();
+void loadGameAnimations();
 
 // The application object for a platform that owns it (the desktop program).
 std::unique_ptr<eng::Application> createGameApplication();

@@ -68,43 +68,41 @@ dataUserInfo GameDataManager::deserializeDataIn(const std::string& text) {
 
 // ---- saving ----
 
-void GameDataManager::keepDamagedRecord(const std::string& text) {
+void GameDataManager::keepDamagedRecord(const std::string& text, const char* suffix) {
     auto* files = eng::FileUtils::getInstance();
-    std::string folder = files->getWritablePath();
-    for (int n = 1; n <= kMaxKeptDamagedRecords; ++n) {
-        char name[48];
-        std::snprintf(name, sizeof name, "userdata.damaged-%d.json", n);
-        std::string path = folder + name;
-        if (files->isFileExist(path)) {
-            // The same text kept on an earlier start needs no second copy.
-            if (files->getStringFromFile(path) == text) {
-                keptDamagedPath = path;
-                return;
-            }
-            continue;
-        }
-        if (files->writeStringToFile(text, path)) {
-            keptDamagedPath = path;
-            eng::log("cpp >>>>> GameDataManager openDataLocal kept the unreadable record in %s",
-                     path.c_str());
-        } else {
-            eng::log("cpp ##### GameDataManager openDataLocal cannot keep the unreadable record in %s",
-                     path.c_str());
-        }
+    std::string prefix = files->getWritablePath() + "userdata.damaged-";
+    std::string path = files->keepDamagedCopy(text, prefix, suffix, kMaxKeptDamagedRecords);
+    if (path.empty()) {
+        eng::log("cpp ##### GameDataManager openDataLocal cannot keep the unreadable record in %s*%s", prefix.c_str(),
+                 suffix);
         return;
     }
-    eng::log("cpp ##### GameDataManager openDataLocal too many kept records, not keeping another");
+    keptDamagedPath = path;
+    eng::log("cpp >>>>> GameDataManager openDataLocal kept the unreadable record in %s", path.c_str());
 }
 
 void GameDataManager::openDataLocal() {
     keptDamagedPath.clear();
     std::string text = UserDefaultEnc::getInstance()->getStringForKey(kUserDataKey, "");
+    // The device's own text: when the record came from it but does not
+    // decode whole, that text is what must be kept, not what it decodes to.
+    std::string stored = UserDefaultEnc::getStoredText(kUserDataKey);
+    bool fromDevice = UserDefaultEnc::decrypteData(stored) == text;
+    bool keepStored = fromDevice && !stored.empty() && !UserDefaultEnc::isCompleteBase64(stored);
     dataUserInfo result = initNewDataUser();
-    if (!text.empty()) {
+    if (text.empty()) {
+        // Not a new player: a stored text that decodes to nothing (damaged
+        // at its first character) is kept before a save replaces it.
+        if (keepStored) {
+            eng::log("cpp ##### GameDataManager openDataLocal stored record does not decode");
+            keepDamagedRecord(stored, ".base64");
+        }
+    } else {
         bool complete = readRecord(text, result, true);
         // A record this game could not read whole (damaged, or written by a
         // newer version) is kept before any save can replace it.
-        if (!complete || DataUserInfoCodec::lastReadSkippedNewerVersion()) keepDamagedRecord(text);
+        if (!complete || DataUserInfoCodec::lastReadSkippedNewerVersion())
+            keepStored ? keepDamagedRecord(stored, ".base64") : keepDamagedRecord(text, ".json");
     }
     userData = result;
 }

@@ -32,8 +32,11 @@ public:
 
     // ---- saving ----
     // Loads userData from the settings store. A stored text that cannot be
-    // read completely is first kept aside as a file in the writable folder,
-    // so the next save never destroys the only copy.
+    // read completely, or that is not empty on the device but decodes to
+    // nothing, is first kept aside as a file in the writable folder, so the
+    // next save never destroys the only copy: the record's JSON text as
+    // userdata.damaged-<n>.json, or the device's text as it stands as
+    // userdata.damaged-<n>.base64 when that does not decode whole.
     void openDataLocal();
     // Sets "userdata" in the settings cache; it reaches the device with the
     // store's next write of that key or of the whole cache.
@@ -64,7 +67,8 @@ private:
     GameDataManager();
     // Reads text over `base`; answers whether every member was read.
     bool readRecord(const std::string& text, dataUserInfo& base, bool logFailure);
-    void keepDamagedRecord(const std::string& text);
+    // Keeps text in userdata.damaged-<n><suffix> in the writable folder.
+    void keepDamagedRecord(const std::string& text, const char* suffix);
 
     std::string keptDamagedPath;
 };

@@ -1,5 +1,7 @@
 #include "services/LanguageManager.h"
 
+#include <rapidjson/error/en.h>
+
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "services/JsonGuard.h"
@@ -27,35 +29,48 @@ void LanguageManager::reloadWithCurrentLanguage() {
     if (it != languagesMap.end() && !it->second.empty()) {
         text = it->second;
     } else {
-        std::vector<uint8_t> bytes = eng::FileUtils::getInstance()->getDataFromFile(fileName);
-        size_t end = 0;
-        while (end < bytes.size() && bytes[end] != 0) ++end;
-        text.assign(reinterpret_cast<const char*>(bytes.data()), end);
-        // Whatever follows the last closing brace is not part of the object.
-        size_t brace = text.rfind('}');
-        text = brace == std::string::npos ? std::string() : text.substr(0, brace + 1);
+        text = textOfFile(eng::FileUtils::getInstance()->getDataFromFile(fileName));
         languagesMap[fileName] = text;
     }
     rapidjson::Document parsed;
-    bool ok = JsonGuard::isAcceptable(text);
-    if (ok) {
-        try {
-            parsed.Parse(text.c_str(), text.size());
-            ok = !parsed.HasParseError();
-        } catch (const std::exception&) {
-            ok = false;
-        }
-    }
-    if (!ok) {
-        eng::log("Language file parsing error!");
+    std::string reason;
+    if (!parseTexts(text, parsed, reason)) {
+        // The fixed line, followed by the file and what is wrong with it.
+        std::string shown = eng::FileUtils::getInstance()->fullPathForFilename(fileName);
+        eng::log("Language file parsing error! %s: %s", (shown.empty() ? fileName : shown).c_str(), reason.c_str());
         return;
     }
     languageDocument.Swap(parsed);
 }
 
-std::string LanguageManager::getStringForKey(std::string key) const {
-    if (!languageDocument.IsObject()) return std::string();
-    for (auto m = languageDocument.MemberBegin(); m != languageDocument.MemberEnd(); ++m) {
+std::string LanguageManager::textOfFile(const std::vector<uint8_t>& bytes) {
+    size_t end = 0;
+    while (end < bytes.size() && bytes[end] != 0) ++end;
+    std::string text(reinterpret_cast<const char*>(bytes.data()), end);
+    // Whatever follows the last closing brace is not part of the object.
+    size_t brace = text.rfind('}');
+    return brace == std::string::npos ? std::string() : text.substr(0, brace + 1);
+}
+
+bool LanguageManager::parseTexts(const std::string& text, rapidjson::Document& doc, std::string& reason) {
+    reason.clear();
+    if (!JsonGuard::isAcceptable(text, &reason)) return false;
+    try {
+        doc.Parse(text.c_str(), text.size());
+        if (doc.HasParseError())
+            reason = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
+                     std::to_string(doc.GetErrorOffset());
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return reason.empty();
+}
+
+std::string LanguageManager::getStringForKey(std::string key) const { return textIn(languageDocument, key); }
+
+std::string LanguageManager::textIn(const rapidjson::Document& doc, const std::string& key) {
+    if (!doc.IsObject()) return std::string();
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
         if (key.size() != m->name.GetStringLength() || key.compare(0, key.size(), m->name.GetString(), key.size()) != 0)
             continue;
         // An entry that is not an object, or whose text is not a string,

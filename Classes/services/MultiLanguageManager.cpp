@@ -13,6 +13,7 @@ namespace {
 // Reads the first top-level member of a cereal JSON text into record, in
 // place. Returns false (with the reason) when the text cannot be parsed or a
 // member is missing or of the wrong type; what was read stays in record.
+// The failure lines name the file: "<full path>: <reason>" stands for %s.
 template <class Record>
 bool readFirstMember(const std::string& text, Record& record, std::string& error) {
     if (!JsonGuard::isAcceptable(text, &error)) return false;
@@ -40,6 +41,14 @@ void writeSample(const Record& record, const char* topName, const std::string& f
 }
 }  // namespace
 
+bool MultiLanguageManager::readLanguageList(const std::string& text, DataMetaLanguage& into, std::string& error) {
+    return readFirstMember(text, into, error);
+}
+
+bool MultiLanguageManager::readPuzzleTexts(const std::string& text, DataLanguagePuzzle& into, std::string& error) {
+    return readFirstMember(text, into, error);
+}
+
 // ---- language list ----
 
 void MultiLanguageManager::loadLanguageMetaData() {
@@ -48,8 +57,8 @@ void MultiLanguageManager::loadLanguageMetaData() {
     if (path.empty()) return;
     std::string text = fu->getStringFromFile(path);
     std::string error;
-    if (!readFirstMember(text, metaData, error))
-        eng::log("cpp PvpManager loadLanguageMetaData ##### fail %s", error.c_str());
+    if (!readLanguageList(text, metaData, error))
+        eng::log("cpp PvpManager loadLanguageMetaData ##### fail %s", (path + ": " + error).c_str());
 }
 
 const DataMetaLanguageContain* MultiLanguageManager::findLanguage(const std::string& code) const {
@@ -114,8 +123,8 @@ void MultiLanguageManager::reloadPuzzleLanguage() {
         languagesMap[path] = text;
     }
     std::string error;
-    if (!readFirstMember(text, puzzleData, error))
-        eng::log("cpp PvpManager deserializeDataIn ##### fail %s", error.c_str());
+    if (!readPuzzleTexts(text, puzzleData, error))
+        eng::log("cpp PvpManager deserializeDataIn ##### fail %s", (path + ": " + error).c_str());
 }
 
 void MultiLanguageManager::testCreatePuzzleLanguage() {

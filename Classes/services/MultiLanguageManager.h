@@ -119,6 +119,13 @@ public:
     DataMetaLanguage metaData;
     std::map<std::string, std::string> languagesMap;
 
+    // ---- the file formats ----
+    // Reads a language list or puzzle text file's text into the record, in
+    // place, as the loaders do: false with the reader's message when reading
+    // stopped early (what was read before stays).
+    static bool readLanguageList(const std::string& text, DataMetaLanguage& into, std::string& error);
+    static bool readPuzzleTexts(const std::string& text, DataLanguagePuzzle& into, std::string& error);
+
 private:
     const DataMetaLanguageContain* findLanguage(const std::string& code) const;
 };

@@ -49,26 +49,33 @@ void UserDefaultEnc::setBoolForKey(const std::string& key, bool value) {
     setStringForKey(key, buf);
 }
 
-bool UserDefaultEnc::writeToDevice(const std::string& key, const std::string& value) {
-    auto* device = eng::UserDefault::getInstance();
-    device->setStringForKey(key.c_str(), encrypteData(value));
-    if (device->hasUnsavedChanges()) {
-        eng::log("cpp ##### UserDefaultEnc could not write %s to the device", key.c_str());
-        return false;
-    }
-    return true;
+bool UserDefaultEnc::writeToDevice(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::pair<std::string, std::string>> stored;
+    stored.reserve(entries.size());
+    for (const auto& [key, value] : entries) stored.emplace_back(key, encrypteData(value));
+    // One replacement of the device file for the whole batch: a process
+    // killed while saving leaves the old or the new values of every key,
+    // never a mix of two saves.
+    if (eng::UserDefault::getInstance()->setStringsForKeys(stored)) return true;
+    if (entries.size() == 1)
+        eng::log("cpp ##### UserDefaultEnc could not write %s to the device", entries.front().first.c_str());
+    else
+        eng::log("cpp ##### UserDefaultEnc could not write the %zu cached keys to the device", entries.size());
+    return false;
 }
 
 bool UserDefaultEnc::storingKey(const std::string& key) {
     auto it = stringMap.find(key);
     if (it == stringMap.end()) return true;
-    return writeToDevice(it->first, it->second);
+    return writeToDevice({{it->first, it->second}});
 }
 
 bool UserDefaultEnc::storingAllStringMap() {
-    bool ok = true;
-    for (const auto& [key, value] : stringMap) ok = writeToDevice(key, value) && ok;
-    return ok;
+    return writeToDevice({stringMap.begin(), stringMap.end()});
+}
+
+std::string UserDefaultEnc::getStoredText(const std::string& key) {
+    return eng::UserDefault::getInstance()->getStringForKey(key.c_str(), "");
 }
 
 bool UserDefaultEnc::to_bool(const std::string& text) {
@@ -132,4 +139,9 @@ std::string UserDefaultEnc::base64_decode(const std::string& text) {
         }
     }
     return out;
+}
+
+bool UserDefaultEnc::isCompleteBase64(const std::string& text) {
+    size_t end = text.find_first_not_of(kAlphabet);
+    return end == std::string::npos || text.find_first_not_of('=', end) == std::string::npos;
 }

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class UserDefaultEnc {
 public:
@@ -22,8 +24,12 @@ public:
     // Writes one cached key to the device; a key not in the cache writes
     // nothing. False (and a log line) when the device refused the write.
     bool storingKey(const std::string& key);
-    // Writes every cached entry, in key order. False when any write failed.
+    // Writes every cached entry, in key order, as one replacement of the
+    // device file. False when the write failed.
     bool storingAllStringMap();
+    // The key's text as the device holds it (Base64, not decoded, not
+    // cached); "" when the device has none.
+    static std::string getStoredText(const std::string& key);
 
     static bool to_bool(const std::string& text);
     static std::string encrypteData(const std::string& text);
@@ -32,13 +38,16 @@ public:
     // Lenient: stops at the first character outside the alphabet ("=" too)
     // and drops leftover bits.
     static std::string base64_decode(const std::string& text);
+    // True when base64_decode takes the text whole: every character is in
+    // the alphabet, up to "=" padding at the end.
+    static bool isCompleteBase64(const std::string& text);
 
     // Forgets the cache, as a new process would start (tests).
     static void resetForTests();
 
 private:
     UserDefaultEnc() = default;
-    bool writeToDevice(const std::string& key, const std::string& value);
+    bool writeToDevice(const std::vector<std::pair<std::string, std::string>>& entries);
 
     std::map<std::string, std::string> stringMap;
 };

@@ -17,7 +17,10 @@ struct Touch {
 };
 
 // Key codes delivered to keyboard listeners. The back key (Escape and
-// Backspace on the desktop, the Android back button) is 6.
+// Backspace on the desktop, the Android back button) is 6. Enter is the
+// Android Enter key and, on the desktop, only the keypad's Enter; the main
+// keyboard's Return is a key of its own, so game shortcuts bound to Enter
+// are not set off by a player confirming something with Return.
 enum class KeyCode : int {
     KEY_NONE = 0,
     KEY_BACK = 6,
@@ -33,6 +36,7 @@ enum class KeyCode : int {
     KEY_0 = 76,
     KEY_A = 124,  // KEY_A + n is the n-th letter
     KEY_Z = 149,
+    KEY_RETURN = 164,
 };
 
 inline KeyCode letterKey(char c) {

@@ -1,6 +1,8 @@
 // File access for the engine and the game: names found through the search
-// paths and the asset root, whole-file reads, the writable directory, atomic
-// file replacement and XML property lists (plist 1.0) as Value trees.
+// paths and the asset root, whole-file reads, the writable directory
+// (file_utils.cpp), atomic file replacement and kept copies of damaged data
+// (file_write.cpp), and XML property lists (plist 1.0) as Value trees
+// (plist.cpp).
 //
 // Every lookup reads the disk at the time of the call (no cache of file
 // existence), so files written or removed at run time are seen at once.
@@ -51,7 +53,8 @@ public:
     // The folder is created when missing.
     std::string getWritablePath() const;
     // Points the writable folder elsewhere (tests, --data-dir); created when
-    // missing. An empty path goes back to the default.
+    // missing. A relative path is made absolute against the current
+    // directory at this call. An empty path goes back to the default.
     void setWritablePath(const std::string& path);
 
     // The name resolved against the folder of another file: an absolute name
@@ -64,6 +67,36 @@ public:
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
     bool writeBytesToFile(const void* data, size_t size, const std::string& fullPath) const;
+
+    // Removes the temporary files (<fullPath>.tmp-<pid>-<n>) that writers of
+    // fullPath left when their process died before the rename. Every write
+    // does this first; readers of a file may do it too.
+    void removeStaleTemporaries(const std::string& fullPath) const;
+
+    // Writes that failed and have not succeeded since, one entry per file
+    // (the last reason), in the order they first failed. Programs report
+    // them when they end: data the player expected saved did not reach the
+    // disk.
+    struct WriteFailure {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<WriteFailure> getFailedWrites() const;
+    void clearFailedWrites();
+
+    // Keeps damaged data that is about to be replaced, as a file named
+    // <prefix><n><suffix> (prefix holds the folder; n counts up from 1, so
+    // the highest is the newest). Identical data is kept once: when a kept
+    // copy already holds it, no new one is written. At most maxCopies are
+    // kept; the oldest go once the new copy is safely written. Answers the
+    // path of the copy holding the data, "" (logged) when it could not be
+    // written.
+    std::string keepDamagedCopy(const std::string& data, const std::string& prefix, const std::string& suffix,
+                                int maxCopies) const;
+    // The same for a whole file, which is renamed to the copy's name (or
+    // removed when a kept copy already holds the same bytes).
+    std::string moveDamagedFileAside(const std::string& path, const std::string& prefix, const std::string& suffix,
+                                     int maxCopies) const;
 
     // Creates the folder and its missing parents; true when it exists after.
     bool createDirectory(const std::string& path) const;
@@ -95,7 +128,7 @@ public:
     static void setWriteHookForTests(WriteHook hook);
 
     // Back to the defaults: no search paths, no asset root, default writable
-    // folder.
+    // folder, no failed writes.
     void resetForTests();
 
 private:

@@ -35,8 +35,8 @@ void XMLCALL onText(void* user, const XML_Char* s, int len) {
 
 // Entity declarations are never needed by our files and are the way into
 // entity-expansion attacks: stop at the first one.
-void XMLCALL onEntityDecl(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
-                          const XML_Char*, const XML_Char*) {
+void XMLCALL onEntityDecl(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                          const XML_Char*, const XML_Char*, const XML_Char*) {
     auto* c = static_cast<ParseContext*>(user);
     c->refusedEntities = true;
     XML_StopParser(c->xml, XML_FALSE);
@@ -56,16 +56,22 @@ bool SAXParser::parse(const std::string& filename) {
         return false;
     }
     std::string data = FileUtils::getInstance()->getStringFromFile(path);
-    return parse(data.data(), data.size());
+    return parseDocument(data.data(), data.size(), path);
 }
 
 bool SAXParser::parse(const char* xmlData, size_t size) {
+    return parseDocument(xmlData, size, std::string());
+}
+
+bool SAXParser::parseDocument(const char* xmlData, size_t size, const std::string& source) {
+    // "xml refused" for data in memory, "xml file <path> refused" for a file.
+    const std::string what = source.empty() ? std::string("xml") : "xml file " + source;
     if (!xmlData || size == 0) {
-        logPrint(LogPriority::Warn, "SAXParser", "xml refused: empty document");
+        logPrint(LogPriority::Warn, "SAXParser", "%s refused: empty document", what.c_str());
         return false;
     }
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        logPrint(LogPriority::Warn, "SAXParser", "xml refused: document too large");
+        logPrint(LogPriority::Warn, "SAXParser", "%s refused: document too large", what.c_str());
         return false;
     }
     XML_Parser xml = XML_ParserCreate(encoding_.c_str());
@@ -77,11 +83,13 @@ bool SAXParser::parse(const char* xmlData, size_t size) {
     XML_SetEntityDeclHandler(xml, onEntityDecl);
     bool ok = XML_Parse(xml, xmlData, static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
     if (ctx.refusedEntities) {
-        logPrint(LogPriority::Warn, "SAXParser", "xml refused: entity declarations are not accepted");
+        logPrint(LogPriority::Warn, "SAXParser", "%s refused: entity declarations are not accepted",
+                 what.c_str());
         ok = false;
     } else if (!ok) {
-        logPrint(LogPriority::Warn, "SAXParser", "xml refused at line %lu: %s",
-                 static_cast<unsigned long>(XML_GetCurrentLineNumber(xml)), XML_ErrorString(XML_GetErrorCode(xml)));
+        logPrint(LogPriority::Warn, "SAXParser", "%s refused at line %lu: %s", what.c_str(),
+                 static_cast<unsigned long>(XML_GetCurrentLineNumber(xml)),
+                 XML_ErrorString(XML_GetErrorCode(xml)));
     }
     XML_ParserFree(xml);
     return ok;

@@ -26,11 +26,15 @@ public:
     void setDelegator(SAXDelegator* delegator) { delegator_ = delegator; }
     // Parses a file found through FileUtils. false, with a log line, when the
     // file is missing or not well-formed XML (events already delivered stay
-    // delivered). Documents that declare entities are refused.
+    // delivered); the line names the file. Documents that declare entities
+    // are refused.
     bool parse(const std::string& filename);
     bool parse(const char* xmlData, size_t size);
 
 private:
+    // source names the document in log lines ("" for data in memory).
+    bool parseDocument(const char* xmlData, size_t size, const std::string& source);
+
     std::string encoding_ = "UTF-8";
     SAXDelegator* delegator_ = nullptr;
 };

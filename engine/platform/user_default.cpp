@@ -5,8 +5,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,29 +21,8 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
-
-bool pathExists(const std::string& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
-
-// Temporary files of writers that died before their rename: the name ends
-// with ".tmp-<pid>-<n>"; those whose process is gone are removed.
-void removeStaleTemporaries(const std::string& path) {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + name).c_str());
-    }
-    ::closedir(d);
-}
+// Damaged store files kept beside the store; the oldest go first.
+constexpr int kMaxDamagedCopies = 16;
 
 }  // namespace
 
@@ -54,7 +31,9 @@ UserDefault* UserDefault::getInstance() {
     return instance;
 }
 
-std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
+std::string UserDefault::getFilePath() {
+    return FileUtils::getInstance()->getWritablePath() + kFileName;
+}
 
 void UserDefault::resetForTests() {
     UserDefault* self = getInstance();
@@ -74,25 +53,17 @@ void UserDefault::ensureLoadedLocked() {
 }
 
 void UserDefault::setAsideLocked(bool keepOriginal, const char* why) {
-    // First free name settings.json.damaged-1, -2, ...
-    std::string aside;
-    for (int n = 1; n < 100000; ++n) {
-        aside = path_ + ".damaged-" + std::to_string(n);
-        if (!pathExists(aside)) break;
-    }
     auto* fu = FileUtils::getInstance();
-    bool ok;
-    if (keepOriginal) {
-        ok = fu->writeStringToFile(fu->getStringFromFile(path_), aside);
+    std::string prefix = path_ + ".damaged-";
+    std::string aside = keepOriginal
+                            ? fu->keepDamagedCopy(fu->getStringFromFile(path_), prefix, "", kMaxDamagedCopies)
+                            : fu->moveDamagedFileAside(path_, prefix, "", kMaxDamagedCopies);
+    if (!aside.empty()) {
+        logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s",
+                 path_.c_str(), why, aside.c_str());
     } else {
-        ok = fu->renameFile(path_, aside);
-    }
-    if (ok) {
-        logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s", path_.c_str(),
-                 why, aside.c_str());
-    } else {
-        logPrint(LogPriority::Error, "UserDefault", "settings store %s is damaged (%s) and could not be set aside",
-                 path_.c_str(), why);
+        logPrint(LogPriority::Error, "UserDefault",
+                 "settings store %s is damaged (%s) and could not be set aside", path_.c_str(), why);
     }
 }
 
@@ -100,61 +71,76 @@ void UserDefault::loadLocked() {
     values_.clear();
     dirty_ = false;
     auto* fu = FileUtils::getInstance();
-    removeStaleTemporaries(path_);
-    if (!pathExists(path_)) return;
-    long long size = fu->getFileSize(path_);
-    if (size < 0 || static_cast<unsigned long long>(size) > kMaxStoreBytes) {
+    fu->removeStaleTemporaries(path_);
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;
+    if (static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
         setAsideLocked(false, "too large");
         return;
     }
+    long long size = st.st_size;
     std::string text = fu->getStringFromFile(path_);
     if (text.empty() && size > 0) {
         setAsideLocked(false, "unreadable");
         return;
     }
-    rapidjson::Document doc;
-    bool parsed = false;
-    try {
-        doc.Parse(text.data(), text.size());
-        parsed = !doc.HasParseError();
-    } catch (const std::exception&) {
-        parsed = false;
+    switch (parseStoreText(text, values_)) {
+        case StoreText::OK:
+            break;
+        case StoreText::NOT_JSON:
+            setAsideLocked(false, "not valid JSON");
+            break;
+        case StoreText::NOT_OBJECT:
+            setAsideLocked(false, "not a JSON object");
+            break;
+        // Entries that are not texts are dropped by the next write; keep a
+        // copy of the file as it was.
+        case StoreText::NON_TEXT_ENTRIES:
+            setAsideLocked(true, "entries that are not texts");
+            break;
     }
-    if (!parsed) {
-        setAsideLocked(false, "not valid JSON");
-        return;
-    }
-    if (!doc.IsObject()) {
-        setAsideLocked(false, "not a JSON object");
-        return;
-    }
-    bool strange = false;
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-        if (!it->value.IsString()) {
-            strange = true;
-            continue;
-        }
-        values_[std::string(it->name.GetString(), it->name.GetStringLength())] =
-            std::string(it->value.GetString(), it->value.GetStringLength());
-    }
-    // Entries that are not texts are dropped by the next write; keep a copy
-    // of the file as it was.
-    if (strange) setAsideLocked(true, "entries that are not texts");
 }
 
-bool UserDefault::writeLocked() {
+UserDefault::StoreText UserDefault::parseStoreText(const std::string& text,
+                                                   std::map<std::string, std::string>& out) {
+    out.clear();
+    rapidjson::Document doc;
+    try {
+        doc.Parse(text.data(), text.size());
+        if (doc.HasParseError()) return StoreText::NOT_JSON;
+    } catch (const std::exception&) {
+        return StoreText::NOT_JSON;
+    }
+    if (!doc.IsObject()) return StoreText::NOT_OBJECT;
+    StoreText result = StoreText::OK;
+    for (const auto& entry : doc.GetObject()) {
+        if (!entry.value.IsString()) {
+            result = StoreText::NON_TEXT_ENTRIES;
+            continue;
+        }
+        out[std::string(entry.name.GetString(), entry.name.GetStringLength())] =
+            std::string(entry.value.GetString(), entry.value.GetStringLength());
+    }
+    return result;
+}
+
+std::string UserDefault::storeText(const std::map<std::string, std::string>& values) {
     rapidjson::StringBuffer buf;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
     w.SetIndent(' ', 1);
     w.StartObject();
-    for (const auto& [k, v] : values_) {
+    for (const auto& [k, v] : values) {
         w.Key(k.data(), static_cast<rapidjson::SizeType>(k.size()), true);
         w.String(v.data(), static_cast<rapidjson::SizeType>(v.size()), true);
     }
     w.EndObject();
     std::string text(buf.GetString(), buf.GetSize());
     text += '\n';
-    bool ok = FileUtils::getInstance()->writeStringToFile(text, path_);
+    return text;
+}
+
+bool UserDefault::writeLocked() {
+    bool ok = FileUtils::getInstance()->writeStringToFile(storeText(values_), path_);
     dirty_ = !ok;
     if (!ok) logPrint(LogPriority::Error, "UserDefault", "settings store %s not saved", path_.c_str());
     return ok;
@@ -170,12 +156,21 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
     if (!key) return;
+    setStringsForKeys({{key, value}});
+}
+
+bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoadedLocked();
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value && !dirty_) return;
-    values_[key] = value;
-    writeLocked();
+    bool changed = false;
+    for (const auto& [key, value] : entries) {
+        auto it = values_.find(key);
+        if (it != values_.end() && it->second == value) continue;
+        values_[key] = value;
+        changed = true;
+    }
+    if (!changed && !dirty_) return true;
+    return writeLocked();
 }
 
 bool UserDefault::hasKey(const char* key) {

@@ -9,6 +9,7 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/png_file.h"
 
 namespace eng {
 
@@ -21,12 +22,7 @@ void restoreTransforms(Node* node) {
     node->visit(&null, parent, VISIT_TRANSFORM_DIRTY);
 }
 
-bool writePNG(SDL_Surface* s, const std::string& path) {
-    if (!s) return false;
-    int rc = IMG_SavePNG(s, path.c_str());
-    if (rc != 0) logPrint(LogPriority::Error, "render", "cannot write %s: %s", path.c_str(), IMG_GetError());
-    return rc == 0;
-}
+bool writePNG(SDL_Surface* s, const std::string& path) { return render_detail::savePNG(s, path); }
 }  // namespace
 
 RefPtr<RenderTexture> RenderTexture::create(int w, int h) {

@@ -12,7 +12,7 @@
 namespace eng {
 
 namespace {
-constexpr int kReserved = 4096;
+constexpr int kReserved = 2048;
 }  // namespace
 
 ScaledBlitter::ScaledBlitter() {

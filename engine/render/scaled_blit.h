@@ -38,7 +38,7 @@ public:
         int pitch = 0, w = 0, h = 0;
     };
 
-    // Buffers for pictures up to 4096 pixels across are made here, so
+    // Buffers for pictures up to 2048 pixels across are made here, so
     // drawing allocates nothing.
     ScaledBlitter();
 

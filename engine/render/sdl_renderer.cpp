@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/render/png_file.h"
 
 namespace eng {
 
@@ -71,6 +72,7 @@ void SDLRenderer::noteDirectTarget() {
     // on every draw; they are drawn into its target here instead.
     ScaledBlitter::Target t;
     setScaledBlits(getSnapUprightQuads() && writableSurface(directSurface(), t));
+    if (getScaledBlits() && !blitter_) blitter_ = std::make_unique<ScaledBlitter>();
 }
 
 SDLRenderer::~SDLRenderer() {
@@ -222,7 +224,7 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
             return;
         }
     }
-    blitter_.draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
+    if (blitter_) blitter_->draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
 }
 
 bool SDLRenderer::readPixels(std::vector<Color4B>& out, int& w, int& h) {
@@ -243,10 +245,9 @@ bool SDLRenderer::saveToPNG(const std::string& path) {
     }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return false;
-    int rc = IMG_SavePNG(s, path.c_str());
+    bool ok = render_detail::savePNG(s, path);
     SDL_FreeSurface(s);
-    if (rc != 0) logPrint(LogPriority::Error, "render", "cannot write %s: %s", path.c_str(), IMG_GetError());
-    return rc == 0;
+    return ok;
 }
 
 // ---- window ----

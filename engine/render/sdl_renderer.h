@@ -78,7 +78,7 @@ private:
     static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
     // Drawing a texture for the first time allocates nothing here.
     PointerMap<Texture2D, BackendTexture> textures_;
-    ScaledBlitter blitter_;
+    std::unique_ptr<ScaledBlitter> blitter_;  // made when direct drawing is turned on
     SDL_Surface* scratch_ = nullptr;  // stretched pictures, before they are blended in
 };
 

@@ -120,8 +120,8 @@ bool SpriteFrameCache::parseSheet(const pugi::xml_document& doc, Texture2D* text
     }
     double format = numberOr(root, "format", 1);
     if (format != 1) {
-        logPrint(LogPriority::Warn, "render", "sprite sheet %s has unknown format %d", sheetFile.c_str(),
-                 static_cast<int>(format));
+        // Printed as read: a huge number has no int to become.
+        logPrint(LogPriority::Warn, "render", "sprite sheet %s has unknown format %g", sheetFile.c_str(), format);
         return false;
     }
     if (loadTexture) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/core/node.h"
@@ -179,14 +178,28 @@ void TextureCache::preloadImages(const std::vector<std::string>& files) {
         int w = 0, h = 0;
     };
     std::vector<Decoded> decoded(paths.size());
-    std::vector<std::thread> workers;
-    workers.reserve(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        workers.emplace_back([&, i] {
-            Decoded& d = decoded[i];
-            d.pixels = takeBGRA(IMG_Load(paths[i].c_str()), d.w, d.h);
-        });
-    for (auto& w : workers) w.join();
+    // SDL's own threads: a decoder that fails sets SDL's error text, which
+    // SDL keeps per thread and frees only when one of its threads ends.
+    struct Job {
+        const std::string* path;
+        Decoded* out;
+    };
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < paths.size(); ++i) jobs.push_back({&paths[i], &decoded[i]});
+    auto decode = [](void* data) -> int {
+        auto* job = static_cast<Job*>(data);
+        job->out->pixels = takeBGRA(IMG_Load(job->path->c_str()), job->out->w, job->out->h);
+        return 0;
+    };
+    std::vector<SDL_Thread*> workers;
+    for (Job& job : jobs) {
+        SDL_Thread* t = SDL_CreateThread(decode, "picture", &job);
+        if (t)
+            workers.push_back(t);
+        else
+            decode(&job);
+    }
+    for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
     for (size_t i = 0; i < paths.size(); ++i) {
         RefPtr<Texture2D> t = Texture2D::createWithBGRA(std::move(decoded[i].pixels), decoded[i].w, decoded[i].h);
         if (!t) continue;

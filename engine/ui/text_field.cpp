@@ -71,7 +71,7 @@ bool TextField::init(const std::string& placeholder, const std::string& fontName
     keys_->onKeyReleased = [this](KeyCode code, Event*) {
         if (!isAttached()) return;
         RefPtr<Widget> keep(this);
-        if (code == KeyCode::KEY_ENTER) detachWithIME();
+        if (code == KeyCode::KEY_ENTER || code == KeyCode::KEY_RETURN) detachWithIME();
         if (code == KeyCode::KEY_BACKSPACE) deleteBackward();
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys_, this);

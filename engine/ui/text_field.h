@@ -1,7 +1,7 @@
 // TextField: a single-line text entry. A tap focuses it (one field at a time
 // has focus); typed text then arrives through the platform's text-input hook,
 // filtered by the input mode and cut at the maximum length (in characters,
-// UTF-8 aware). Enter, a typed line break, a tap elsewhere or detachWithIME
+// UTF-8 aware). Enter or Return, a typed line break, a tap elsewhere or detachWithIME
 // ends editing and reports it. An empty field shows its placeholder; a caret
 // shows while it has focus; text longer than a sized field is cut at its
 // edges. A background picture, when set, is stretched to the field.

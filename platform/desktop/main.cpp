@@ -14,6 +14,7 @@
 // library; without it the weak reference stays null and the demo runs.
 #if __has_include("services/GameApplication.h")
 #include "editor/SceneEditor.h"
+#include "online/SceneMultiplayer.h"
 #include "services/FirstScene.h"
 #include "services/GameApplication.h"
 #else
@@ -33,9 +34,12 @@ int main(int argc, char** argv) {
     }
 #if __has_include("services/GameApplication.h")
     desktop::AppFactory factory = createGameApplication;
+    options.requiredAssets = GameApplication::searchPaths();
     if (options.levelPackage > 0) startInPuzzleLevel(options.levelPackage - 1, options.level - 1);
     // Nothing in the game opens the level editor; this option does.
     if (options.editor) setFirstSceneFactory([] { return eng::RefPtr<eng::Scene>(SceneEditor::create()); });
+    // The room menu, until the main menu's online button leads there.
+    if (options.online) setFirstSceneFactory([] { return eng::RefPtr<eng::Scene>(SceneMultiplayer::create()); });
 #else
     desktop::AppFactory factory = createGameApplication ? desktop::AppFactory(createGameApplication)
                                                         : desktop::AppFactory(desktop::createDemoApplication);

@@ -158,6 +158,7 @@ TEST_F(LifecycleTest, WindowEventsBecomeTouchesKeysAndLifecycleSteps) {
                   pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
                   pushKey(SDLK_ESCAPE);
                   pushKey(SDLK_BACKSPACE);
+                  pushKey(SDLK_KP_ENTER);
                   pushKey(SDLK_RETURN);
                   pushKey(SDLK_f);
                   pushWindow(SDL_WINDOWEVENT_MINIMIZED);
@@ -173,7 +174,7 @@ TEST_F(LifecycleTest, WindowEventsBecomeTouchesKeysAndLifecycleSteps) {
     std::snprintf(top, sizeof top, "ended 0 %.0f,%.0f", visible.x / 2, visible.y);
     std::vector<std::string> want{"launched", bottom, std::string("moved") + (top + 5),
                                   top, "began 0 0,0", "cancelled 0 0,0",
-                                  "key 6", "key 6", "key 35", "key 129",
+                                  "key 6", "key 6", "key 35", "key 164", "key 129",
                                   "background", "foreground", "background", "destroyed"};
     EXPECT_EQ(g_log, want);
 }
@@ -186,4 +187,22 @@ TEST(DesktopKeys, BackspaceDeletesTextWhileATextFieldTypes) {
     EXPECT_EQ(desktop::translateKey(SDLK_KP_ENTER, true, k), desktop::KeyAction::KEY);
     EXPECT_EQ(k, KeyCode::KEY_ENTER);
     EXPECT_EQ(desktop::translateKey(SDLK_F5, false, k), desktop::KeyAction::NONE);
+}
+
+// The chooser's shortcut that completes a level listens for Enter: Return,
+// which a player presses to confirm things, must not be Enter.
+TEST(DesktopKeys, OnlyTheKeypadEnterIsEnter) {
+    const struct {
+        SDL_Keycode key;
+        KeyCode code;
+    } cases[] = {{SDLK_KP_ENTER, KeyCode::KEY_ENTER},
+                 {SDLK_RETURN, KeyCode::KEY_RETURN},
+                 {SDLK_RETURN2, KeyCode::KEY_RETURN}};
+    for (const auto& c : cases) {
+        for (bool typing : {false, true}) {
+            KeyCode k;
+            EXPECT_EQ(desktop::translateKey(c.key, typing, k), desktop::KeyAction::KEY);
+            EXPECT_EQ(k, c.code) << c.key;
+        }
+    }
 }

@@ -8,14 +8,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
 #include "engine/platform/text_input.h"
+#include "desktop/program_fixture.h"
 #include "platform/desktop/app/script.h"
 
 using namespace desktop;
@@ -81,6 +84,13 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"shot\n", "line 1: shot needs a file name"},
         {"quit now\n", "line 1: quit takes no arguments"},
         {"down nan 1\n", "line 1: down needs a point"},
+        // A coordinate no float holds, as a fuzzer found.
+        {"move 1 5e95\n", "line 1: move needs a point"},
+        {"drag 320 150 320 5888888888888888888888888888888888888888800 0.5\n", "line 1: drag needs two points"},
+        {"await\n", "line 1: await needs seconds and a text"},
+        {"await 5\n", "line 1: await needs seconds and a text"},
+        {"await soon Server\n", "line 1: await needs seconds and a text"},
+        {"await 0 Server\n", "line 1: await needs seconds and a text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
@@ -99,6 +109,7 @@ public:
     void frame() override {
         eng::Director::getInstance()->mainLoop();
         ++frames;
+        if (onFrame) onFrame();
     }
     bool saveScreenshot(const std::string& path) override {
         shots.push_back(path);
@@ -108,6 +119,7 @@ public:
     void enterForeground() override { lifecycle.push_back("foreground"); }
     bool finished() const override { return false; }
     int frames = 0;
+    std::function<void()> onFrame;
     std::vector<std::string> shots, lifecycle;
 };
 
@@ -187,6 +199,33 @@ TEST_F(ScriptPlayTest, TouchesKeysTextAndFramesArriveInScriptOrder) {
     EXPECT_EQ(host.lifecycle, (std::vector<std::string>{"background", "foreground"}));
 }
 
+TEST_F(ScriptPlayTest, AwaitRunsFramesUntilEachAwaitedLineIsLoggedOrTimesOut) {
+    // A peer that answers on the third frame, and twice more on the tenth.
+    host.onFrame = [this] {
+        if (host.frames == 3) eng::log("cpp >>>>> Server");
+        if (host.frames == 10) {
+            eng::log("cpp ##### room lost # twice");
+            eng::log("cpp ##### room lost # twice");
+        }
+    };
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parseScript("await 5 >>>>> Server\n"
+                            "await 5   cpp ##### room lost # twice  \n"
+                            "await 5 cpp ##### room lost # twice\n"
+                            "await 0.2 cpp ##### room lost # twice\n",
+                            s, err))
+        << err;
+    EXPECT_EQ(s.commands[1].text, "cpp ##### room lost # twice");
+    bool quit = false;
+    EXPECT_EQ(runScript(s, host, quit, err), 1);
+    // Each await takes one line: the fourth finds none left and times out.
+    EXPECT_EQ(err.rfind("line 4: no log line with 'cpp ##### room lost # twice' within 1 s", 0), 0u) << err;
+    EXPECT_GE(host.frames, 10);
+    // Paced at the wall clock: 0.2 s of waiting is a dozen frames or so, not thousands.
+    EXPECT_LT(host.frames, 10 + 60);
+}
+
 TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {
     bool quit = false;
     std::string err;
@@ -198,41 +237,9 @@ TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {
 
 // ---- the program itself ----
 
-namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string err;
-};
-
-RunResult runProgram(const std::string& args) {
-    std::string errFile = "/tmp/tarvolin-desktop-test-" + std::to_string(getpid()) + ".err";
-    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(TARVOLIN_BIN_DIR) +
-                      "/tarvolin " + args + " >/dev/null 2>" + errFile;
-    RunResult r;
-    int rc = std::system(cmd.c_str());
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream f(errFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    r.err = ss.str();
-    std::remove(errFile.c_str());
-    return r;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/tarvolin-prog-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
-    std::string dir;
-};
-
-}  // namespace
+using program_test::ProgramTest;
+using program_test::RunResult;
+using program_test::runProgram;
 
 TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
     write("bad.txt", "wait 0.1\n\nfly 1 2\n");

@@ -64,7 +64,10 @@ TEST(SmallArenaTest, BlocksAreDistinctAlignedSideBySideAndReusedPerSize) {
     void* big = arena.allocate(SmallArena::kMaxBlock + 1);  // from the heap
     ASSERT_TRUE(big);
     arena.release(big, SmallArena::kMaxBlock + 1);
-    if (!SmallArena::pooled()) return;
+    if (!SmallArena::pooled()) {
+        for (auto& b : blocks) arena.release(b.first, b.second);
+        return;
+    }
     for (size_t i = 1; i < 100; ++i) {
         // Blocks made one after another lie side by side, whatever their sizes.
         uintptr_t gap =
@@ -75,4 +78,5 @@ TEST(SmallArenaTest, BlocksAreDistinctAlignedSideBySideAndReusedPerSize) {
     arena.release(blocks[10].first, blocks[10].second);
     EXPECT_NE(arena.allocate(blocks[10].second + 16), blocks[10].first);
     EXPECT_EQ(arena.allocate(blocks[10].second), blocks[10].first);
+    // The chunks go with the arena.
 }

@@ -1,5 +1,6 @@
 // While an effect only moves (no node is made, no sound starts) a frame makes
-// no heap allocation, with and without drawing. Global operator new is
+// no heap allocation, with and without drawing; nor does a drawn frame of the
+// gameplay scene with a piece dragged under the finger or a popup up. Global operator new is
 // replaced in this test program to count allocations while a flag is up.
 #include <atomic>
 #include <cstdlib>
@@ -7,6 +8,11 @@
 
 #include "effects_fixture.h"
 #include "gameplay/EffectOpenGift.h"
+#include "gameplay/LayerGameplay.h"
+#include "gameplay/PopupPause.h"
+#include "gameplay/SceneGameplay.h"
+#include "gameplay/board_layer_fixture.h"
+#include "services/GameManager.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -185,6 +191,60 @@ TEST_F(EffectsAllocationTest, TheOpeningGiftAllocatesOnlyWhenTheGiftsComeOutAndW
                Vec2(320, 668), [] {});
     frames(1);
     expectNoAllocations(allocationsPerQuietFrame(240, false, gift), {48, 180});
+}
+
+TEST_F(EffectsAllocationTest, TheGameplaySceneAllocatesNothingPerFrameWithAPieceDraggedOrAPopupUp) {
+    auto renderer = eng::OffscreenRenderer::create(640, 1136);
+    ASSERT_TRUE(renderer);
+    eng::Director::getInstance()->setRenderer(renderer.get());
+    GameManager::resetForTests();
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
+    auto game = SceneGameplay::create();
+    ASSERT_TRUE(game);
+    eng::Director::getInstance()->replaceScene(game.get());
+    frames(100);
+    // A board mid-game.
+    TableCom* table = game->getLayerGameplay()->getTable();
+    for (int move = 0; move < 5; ++move) {
+        int slot, col, row;
+        ASSERT_TRUE(boardlayer::findMove(table, slot, col, row));
+        boardlayer::drop(table, table->getBlocks()[size_t(slot)], col, row);
+        frames(80);
+    }
+    auto countFrames = [&](int count, const std::function<void(int)>& beforeFrame) {
+        long most = 0;
+        for (int i = 0; i < count; ++i) {
+            const long before = g_allocations.load();
+            g_counting = true;
+            beforeFrame(i);
+            eng::Director::getInstance()->stepFrames(1);
+            eng::Director::getInstance()->drawScene(true);
+            g_counting = false;
+            most = std::max(most, g_allocations.load() - before);
+        }
+        return most;
+    };
+
+    // A piece held and moved a little every frame, its preview following.
+    BlockCom* held = nullptr;
+    for (BlockCom* p : table->getBlocks())
+        if (!p->getIsReadyToRelease()) held = p;
+    ASSERT_NE(held, nullptr);
+    auto* input = eng::Director::getInstance()->getEventDispatcher();
+    Vec2 finger = boardlayer::grabPoint(table, held);
+    input->touchBegan(0, finger);
+    frames(20);
+    countFrames(4, [&](int) { input->touchMoved(0, finger += Vec2(1, 0)); });
+    EXPECT_EQ(countFrames(60, [&](int i) { input->touchMoved(0, finger += Vec2(i % 2 ? 2.f : -2.f, 1.f)); }),
+              0);
+    input->touchEnded(0, finger);
+    frames(80);
+
+    // The pause popup over the board, its own animations done.
+    game->showPopupPause();
+    frames(40);
+    EXPECT_EQ(countFrames(60, [](int) {}), 0);
+    eng::Director::getInstance()->setRenderer(nullptr);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Lib/AnimationLoader.h"
 #include "engine/engine.h"
 #include "gameplay/EffectManager.h"
+#include "services/GameApplication.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
@@ -44,11 +44,8 @@ protected:
         eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
         eng::AudioEngine::clearRecord();
         SoundManager::resetForTests();
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-             "block_classic_new_2.plist", "update_new.plist"});
-        for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-            AnimationLoader::getInstance()->loadAnimations(file);
+        loadGameSpriteSheets();
+        loadGameAnimations();
         MultiLanguageManager::getInstance()->loadLanguageMetaData();
         LanguageManager::getInstance()->reloadWithCurrentLanguage();
         eng::setRandomSeed(1234);

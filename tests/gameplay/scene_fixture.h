@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "Lib/AnimationLoader.h"
 #include "engine/core/notification_center.h"
 #include "engine/engine.h"
 #include "gameplay/EffectManager.h"
@@ -28,6 +27,7 @@
 #include "gameplay/SceneGameplay.h"
 #include "gameplay/board_layer_fixture.h"
 #include "online/PopupInvitation.h"
+#include "services/GameApplication.h"
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
 #include "services/LanguageManager.h"
@@ -45,10 +45,6 @@
 #include "ui/PopupManager.h"
 
 namespace scenetest {
-
-inline const char* const kSheets[] = {"tarvolin_0.plist",          "tarvolin_1.plist",
-                                      "block_classic_new_0.plist", "block_classic_new_1.plist",
-                                      "block_classic_new_2.plist", "update_new.plist"};
 
 // What the sounds of the game are called in the recorded plays.
 namespace sounds {
@@ -87,10 +83,8 @@ protected:
         eng::AudioEngine::stopAll();
         eng::AudioEngine::clearRecord();
         SoundManager::resetForTests();
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            std::vector<std::string>(std::begin(kSheets), std::end(kSheets)));
-        for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-            AnimationLoader::getInstance()->loadAnimations(file);
+        loadGameSpriteSheets();
+        loadGameAnimations();
         useLanguage("en");
 
         PuzzleStoringManager::resetForTests();

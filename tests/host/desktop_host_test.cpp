@@ -244,12 +244,19 @@ TEST_F(DesktopHostTest, TheLeaderboardKeepsTheBestScoreAndSetsADamagedFileAside)
     EXPECT_EQ(host->bestScore("classic"), 500);
     EXPECT_EQ(host->bestScore("online"), 4);
 
-    eng::FileUtils::getInstance()->writeStringToFile("{\"classic\": [", host->leaderboardFile());
-    NativeUtils::submitScore("classic", 200);
-    host->waitIdle();
-    EXPECT_EQ(host->bestScore("classic"), 200);
-    EXPECT_EQ(eng::FileUtils::getInstance()->getStringFromFile(host->leaderboardFile() + ".bad"),
-              "{\"classic\": [");
+    // Each damaged file is kept in a copy of its own: a second one does not
+    // replace the first, and the same damage met twice is kept once.
+    auto* files = eng::FileUtils::getInstance();
+    const std::string bad = host->leaderboardFile() + ".bad-";
+    for (const char* damaged : {"{\"classic\": [", "[1, 2]", "{\"classic\": ["}) {
+        files->writeStringToFile(damaged, host->leaderboardFile());
+        NativeUtils::submitScore("classic", 200);
+        host->waitIdle();
+        EXPECT_EQ(host->bestScore("classic"), 200);
+    }
+    EXPECT_EQ(files->getStringFromFile(bad + "1"), "{\"classic\": [");
+    EXPECT_EQ(files->getStringFromFile(bad + "2"), "[1, 2]");
+    EXPECT_FALSE(files->isFileExist(bad + "3"));
 }
 
 TEST_F(DesktopHostTest, SharesAreWrittenAsFilesAndTheShareDialogReportsItsResult) {

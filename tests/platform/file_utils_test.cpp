@@ -1,6 +1,7 @@
 // FileUtils: lookups through search paths, atomic writes and property lists.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,6 +120,69 @@ TEST_F(FileUtilsTest, FailedWriteIsReportedAndLogged) {
     EXPECT_FALSE(fu->writeStringToFile("x", ""));
 }
 
+// A writer killed before its rename leaves its temporary file; the next
+// write of the same file removes it, while one of a live process stays.
+TEST_F(FileUtilsTest, AWriteRemovesTheTemporariesOfDeadWritersOfTheSameFile) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string target = root + "/shot.png";
+    const std::string stale = target + ".tmp-" + std::to_string(dead) + "-0";
+    const std::string live = target + ".tmp-" + std::to_string(getppid()) + "-0";
+    const std::string other = root + "/other.png.tmp-" + std::to_string(dead) + "-0";
+    for (const auto& p : {stale, live, other}) writeRaw(p, "half a picture");
+    ASSERT_TRUE(fu->writeStringToFile("picture", target));
+    EXPECT_FALSE(fu->isFileExist(stale));
+    EXPECT_TRUE(fu->isFileExist(live));
+    EXPECT_TRUE(fu->isFileExist(other));
+}
+
+// Failed writes are remembered per file until a write of that file succeeds,
+// so a program can tell at its end what did not reach the disk and why.
+TEST_F(FileUtilsTest, FailedWritesAreRememberedUntilTheFileIsWritten) {
+    const std::string blocked = root + "/blocked/f.txt", other = root + "/other.txt";
+    EXPECT_FALSE(fu->writeStringToFile("x", blocked));
+    EXPECT_FALSE(fu->writeStringToFile("y", blocked));
+    ASSERT_TRUE(fu->writeStringToFile("z", other));
+    auto failed = fu->getFailedWrites();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].path, blocked);
+    EXPECT_NE(failed[0].reason.find("No such file or directory"), std::string::npos) << failed[0].reason;
+
+    ASSERT_TRUE(fu->createDirectory(root + "/blocked"));
+    ASSERT_TRUE(fu->writeStringToFile("x", blocked));
+    EXPECT_TRUE(fu->getFailedWrites().empty());
+}
+
+// Kept copies of damaged data: numbered from 1 up, the same data kept once,
+// and at the cap the oldest copy goes, never the data kept now.
+TEST_F(FileUtilsTest, DamagedCopiesAreKeptOnceEachAndTheOldestGoAtTheCap) {
+    const std::string prefix = root + "/store.damaged-";
+    struct Step {
+        const char* data;
+        const char* keptAs;  // number of the copy that holds the data
+    } steps[] = {{"a", "1"}, {"b", "2"}, {"a", "1"}, {"c", "3"}, {"d", "4"}, {"b", "2"}, {"e", "5"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.data);
+        EXPECT_EQ(fu->keepDamagedCopy(step.data, prefix, ".json", 3), prefix + step.keptAs + ".json");
+    }
+    // "a" and "b" were the oldest once "d" and "e" came.
+    for (const char* gone : {"1", "2"}) EXPECT_FALSE(fu->isFileExist(prefix + gone + ".json")) << gone;
+    EXPECT_EQ(fu->getStringFromFile(prefix + "3.json"), "c");
+    EXPECT_EQ(fu->getStringFromFile(prefix + "5.json"), "e");
+
+    // A whole file is moved aside under the same rules.
+    const std::string file = root + "/host.json", bad = file + ".bad-";
+    for (const char* text : {"[1", "[2", "[1"}) {
+        writeRaw(file, text);
+        std::string kept = fu->moveDamagedFileAside(file, bad, "", 16);
+        EXPECT_EQ(fu->getStringFromFile(kept), text);
+        EXPECT_FALSE(fu->isFileExist(file));
+    }
+    EXPECT_FALSE(fu->isFileExist(bad + "3"));
+}
+
 TEST_F(FileUtilsTest, WritableFolderIsCreatedAndEndsWithSlash) {
     fu->setWritablePath(root + "/data/deep");
     EXPECT_EQ(fu->getWritablePath(), root + "/data/deep/");
@@ -203,7 +267,8 @@ TEST_F(FileUtilsTest, MalformedPropertyListsAreRefusedWithALogAndAnEmptyResult) 
         writeRaw(root + "/bad.plist", text);
         logs.clear();
         EXPECT_TRUE(fu->getValueMapFromFile("bad.plist").empty());
-        EXPECT_FALSE(logs.empty());
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_NE(logs[0].find(root + "/bad.plist"), std::string::npos) << logs[0];
     }
     std::string deep;
     for (int k = 0; k < 5000; ++k) deep += "<array>";
@@ -246,6 +311,12 @@ TEST_F(FileUtilsTest, SaxParserReportsElementsAttributesAndTextInOrder) {
     Recorder r2;
     parser.setDelegator(&r2);
     EXPECT_FALSE(parser.parse(std::string("missing.xml")));
+    // A refused file is named in the log.
+    writeRaw(root + "/torn.xml", "<animations><plist>eff.plist</animations>");
+    logs.clear();
+    EXPECT_FALSE(parser.parse(std::string("torn.xml")));
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find(root + "/torn.xml"), std::string::npos) << logs[0];
     const std::string broken = "<a><b></a>";
     EXPECT_FALSE(parser.parse(broken.data(), broken.size()));
     const std::string entities =

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -188,4 +189,73 @@ TEST_F(UserDefaultTest, FailedWriteIsLoggedAndRetriedByFlush) {
     ud->flush();
     UserDefault::resetForTests();
     EXPECT_EQ(ud->getStringForKey("a"), "2");
+}
+
+// A relative data folder (--data-dir saves) is the same folder at every
+// start: the store is found again, never taken for damaged and set aside.
+TEST_F(UserDefaultTest, ARelativeDataFolderKeepsItsStoreAcrossStarts) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        FileUtils::getInstance()->setWritablePath("saves");
+        EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), dir + "/saves/");
+        UserDefault::resetForTests();
+        auto* ud = UserDefault::getInstance();
+        EXPECT_EQ(ud->getStringForKey("starts", "0"), std::to_string(start - 1));
+        ud->setStringForKey("starts", std::to_string(start));
+    }
+    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(listDir(dir + "/saves"), std::vector<std::string>{"settings.json"});
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A batch reaches the file in one replacement: one temporary file, renamed
+// once, so no moment exists at which the file holds part of it.
+TEST_F(UserDefaultTest, ABatchOfKeysIsOneReplacementOfTheFile) {
+    auto* ud = UserDefault::getInstance();
+    std::vector<std::pair<std::string, std::string>> batch;
+    for (int k = 0; k < 15; ++k) batch.emplace_back("key_" + std::to_string(k), "old");
+    ASSERT_TRUE(ud->setStringsForKeys(batch));
+    for (auto& entry : batch) entry.second = "new";
+
+    std::vector<std::string> replaced;
+    FileUtils::setWriteHookForTests([&](const std::string& temp, const std::string& target) {
+        replaced.push_back(target);
+        // The one temporary file already holds every new value.
+        EXPECT_EQ(readFile(temp).find("\"old\""), std::string::npos);
+    });
+    ASSERT_TRUE(ud->setStringsForKeys(batch));
+    EXPECT_EQ(replaced, std::vector<std::string>{storePath()});
+    // Nothing changed: nothing written.
+    ASSERT_TRUE(ud->setStringsForKeys(batch));
+    EXPECT_EQ(replaced.size(), 1u);
+    FileUtils::setWriteHookForTests(nullptr);
+
+    UserDefault::resetForTests();
+    for (const auto& [key, value] : batch) EXPECT_EQ(ud->getStringForKey(key.c_str()), "new") << key;
+}
+
+// Damaged store files met on many starts are kept up to a cap; the oldest
+// copy goes first, and the same damage met again is not kept twice.
+TEST_F(UserDefaultTest, DamagedStoreCopiesAreCappedDroppingTheOldest) {
+    const int starts = 20;
+    for (int n = 1; n <= starts; ++n) {
+        writeRaw(storePath(), "{\"torn\": " + std::to_string(n));
+        UserDefault::resetForTests();
+        UserDefault::getInstance()->getStringForKey("any");
+    }
+    writeRaw(storePath(), "{\"torn\": " + std::to_string(starts));
+    UserDefault::resetForTests();
+    UserDefault::getInstance()->getStringForKey("any");
+
+    std::vector<std::string> kept;
+    for (const auto& name : listDir(dir))
+        if (name.rfind("settings.json.damaged-", 0) == 0) kept.push_back(readFile(dir + "/" + name));
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> newest;
+    for (int n = starts - 15; n <= starts; ++n) newest.push_back("{\"torn\": " + std::to_string(n));
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(kept, newest);
 }

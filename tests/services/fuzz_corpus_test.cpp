@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "fuzz/fuzz_desktop_targets.h"
 #include "fuzz/fuzz_targets.h"
 
 namespace fs = std::filesystem;
@@ -57,3 +58,29 @@ TEST(FuzzCorpus, MatrixStringSeedsKeepTheirInvariants) {
 TEST(FuzzCorpus, SettingsValueSeedsKeepTheirInvariants) {
     replay("settings_value", fuzzing::settingsValue);
 }
+
+// The other parsers of outside input, one corpus each.
+namespace {
+struct Target {
+    const char* corpus;
+    bool (*body)(const uint8_t*, std::size_t);
+};
+void PrintTo(const Target& target, std::ostream* os) {
+    *os << target.corpus;
+}
+class FuzzCorpusSeeds : public ::testing::TestWithParam<Target> {};
+}  // namespace
+
+TEST_P(FuzzCorpusSeeds, KeepTheirInvariants) {
+    replay(GetParam().corpus, GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parsers, FuzzCorpusSeeds,
+    ::testing::Values(Target{"settings_store", fuzzing::settingsStore}, Target{"ui_texts", fuzzing::uiTexts},
+                      Target{"language_texts", fuzzing::languageTexts},
+                      Target{"animation_xml", fuzzing::animationXml},
+                      Target{"sprite_sheet", fuzzing::spriteSheet},
+                      Target{"bitmap_font", fuzzing::bitmapFont}, Target{"script_file", fuzzing::scriptFile},
+                      Target{"host_files", fuzzing::hostFiles}, Target{"room_wire", fuzzing::roomWire}),
+    [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.corpus); });

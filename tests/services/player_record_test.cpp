@@ -2,6 +2,7 @@
 // reconciliation of a cloud copy, online results, and damaged stored texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,67 @@ TEST_F(PlayerRecord, ADamagedStoredRecordStartsWithWhatCouldBeReadAndIsNeverLost
     for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
         keptFiles += e.path().filename().string().rfind("userdata.damaged-", 0) == 0;
     EXPECT_EQ(keptFiles, 1);
+}
+
+// A device text that does not decode whole (damaged at its first character,
+// or in the middle) is kept as the device holds it: the record it decodes to
+// is empty or torn, and neither may pass for a new player's.
+TEST_F(PlayerRecord, AStoredTextThatDoesNotDecodeIsKeptAsItStandsAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        size_t at;  // the character replaced by one outside the alphabet
+    } cases[] = {{"damaged at its first character", 0}, {"damaged in the middle", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string stored = kWorkedExampleOnDevice;
+        stored[c.at] = '!';
+        auto* gdm = freshRecord();
+        eng::UserDefault::getInstance()->setStringForKey("userdata", stored);
+        eng::UserDefault::resetForTests();
+        UserDefaultEnc::resetForTests();
+        clearLog();
+
+        gdm->openDataLocal();
+        EXPECT_EQ(gdm->userData, makeRecord(0, 0, 0, 0, 0, {0, 0, 0}));
+        ASSERT_FALSE(gdm->getKeptDamagedRecordPath().empty());
+        std::filesystem::path kept = gdm->getKeptDamagedRecordPath();
+        EXPECT_EQ(kept.extension(), ".base64");
+        EXPECT_EQ(readFile(kept), stored);
+        EXPECT_EQ(logged("cpp >>>>> GameDataManager openDataLocal kept the unreadable record in ").size(), 1u);
+
+        // The background step writes the new-player record over the key; the
+        // kept copy stays, and a start on the new record keeps nothing more.
+        gdm->saveDataLocal();
+        ASSERT_TRUE(UserDefaultEnc::getInstance()->storingAllStringMap());
+        EXPECT_EQ(readFile(kept), stored);
+        eng::UserDefault::resetForTests();
+        UserDefaultEnc::resetForTests();
+        gdm->openDataLocal();
+        EXPECT_TRUE(gdm->getKeptDamagedRecordPath().empty());
+        std::filesystem::remove(kept);
+    }
+}
+
+// Damaged records met on many starts: each is kept; once the cap is reached
+// the oldest copy goes, never the record met now.
+TEST_F(PlayerRecord, AtTheCapOfKeptRecordsTheOldestCopyGoesNotTheNewest) {
+    auto* gdm = freshRecord();
+    auto damagedText = [](int n) { return "{\"value0\": {\"torn\": " + std::to_string(n); };
+    const int starts = 20;
+    for (int n = 1; n <= starts; ++n) {
+        UserDefaultEnc::resetForTests();
+        UserDefaultEnc::getInstance()->setStringForKey("userdata", damagedText(n));
+        gdm->openDataLocal();
+        ASSERT_EQ(readFile(gdm->getKeptDamagedRecordPath()), damagedText(n)) << "start " << n;
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
+        if (e.path().filename().string().rfind("userdata.damaged-", 0) == 0) kept.push_back(readFile(e.path()));
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> newest;
+    for (int n = starts - 15; n <= starts; ++n) newest.push_back(damagedText(n));
+    std::sort(newest.begin(), newest.end());
+    EXPECT_EQ(kept, newest);
 }
 
 TEST_F(PlayerRecord, ARecordWithAWrongMemberKeepsTheFieldsBeforeIt) {

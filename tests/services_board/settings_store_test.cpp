@@ -2,6 +2,10 @@
 // the lenient decoder, and writes only when asked for.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +153,41 @@ TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndLogged) {
     eng::FileUtils::getInstance()->setWritablePath(dir);
     eng::UserDefault::resetForTests();
     EXPECT_TRUE(store()->storingAllStringMap());
+}
+
+// The whole cache goes to the device in one replacement of the file. A
+// process killed at any write of that save leaves the old values of every
+// key or the new ones, never new music with old sound.
+TEST_F(SettingsStoreTest, AProcessKilledWhileWritingTheCacheNeverMixesTwoSaves) {
+    const char* keys[] = {"key_music", "key_sound", "key_current_score", "key_board_game", "userdata"};
+    for (const char* key : keys) store()->setStringForKey(key, std::string("old ") + key);
+    ASSERT_TRUE(store()->storingAllStringMap());
+    for (int dieAtWrite = 1; dieAtWrite <= 3; ++dieAtWrite) {
+        SCOPED_TRACE(dieAtWrite);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::FileUtils::setWriteHookForTests([dieAtWrite](const std::string&, const std::string&) {
+                static int writes = 0;
+                if (++writes == dieAtWrite) ::raise(SIGKILL);
+            });
+            for (const char* key : keys) store()->setStringForKey(key, std::string("new ") + key);
+            store()->storingAllStringMap();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        restart();
+        std::string first = store()->getStringForKey(keys[0], "");
+        ASSERT_TRUE(first.rfind("old ", 0) == 0 || first.rfind("new ", 0) == 0) << first;
+        std::string generation = first.substr(0, 4);
+        for (const char* key : keys) EXPECT_EQ(store()->getStringForKey(key, ""), generation + key);
+        // The first write of the save is the only one: killed there, the
+        // device still holds the old save whole.
+        if (dieAtWrite == 1) {
+            EXPECT_EQ(generation, "old ");
+        }
+    }
 }
 
 }  // namespace

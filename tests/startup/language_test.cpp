@@ -50,6 +50,13 @@ protected:
             if (l.rfind(prefix, 0) == 0) ++n;
         return n;
     }
+    // The first line with this beginning ("" when none).
+    std::string logLine(const std::string& prefix) const {
+        for (auto& l : logs_)
+            if (l.rfind(prefix, 0) == 0) return l;
+        return std::string();
+    }
+    std::string fileOf(const std::string& name) const { return (dir_ / "languages" / name).string(); }
 
     fs::path dir_;
     std::vector<std::string> logs_;
@@ -141,6 +148,8 @@ TEST_F(LanguageTest, AWrongTypeStopsReadingAndKeepsWhatCameBefore) {
     EXPECT_EQ(meta.Languages[1].LanguageFile, "");
     EXPECT_TRUE(meta.Messages.ShowMesages.empty());
     EXPECT_EQ(countLogs("cpp PvpManager loadLanguageMetaData ##### fail "), 1);
+    EXPECT_NE(logLine("cpp PvpManager loadLanguageMetaData ##### fail ").find(fileOf("lgmeta.json") + ": "),
+              std::string::npos);
 }
 
 TEST_F(LanguageTest, AVersionAboveOneSkipsTheRecordWithoutALog) {
@@ -185,6 +194,8 @@ TEST_F(LanguageTest, PuzzleTextsAreReadInPlaceAndAFailurePartWayKeepsTheRest) {
     EXPECT_EQ(p.Packages[2].PackageTitle, "C");
     EXPECT_EQ(p.Packages[3].PackageTitle, "");   // added by the longer list
     EXPECT_EQ(countLogs("cpp PvpManager deserializeDataIn ##### fail "), 1);
+    EXPECT_NE(logLine("cpp PvpManager deserializeDataIn ##### fail ").find(fileOf("pzde.json") + ": "),
+              std::string::npos);
 }
 
 TEST_F(LanguageTest, APuzzleTextFileIsReadOnceWhileCached) {
@@ -234,5 +245,7 @@ TEST_F(LanguageTest, AUiTextFileThatFailsToParseKeepsThePreviousTexts) {
         lm->reloadWithCurrentLanguage();
         EXPECT_EQ(lm->getStringForKey("hello"), "Hello") << broken;
         EXPECT_EQ(countLogs("Language file parsing error!"), 1) << broken;
+        EXPECT_NE(logLine("Language file parsing error!").find(fileOf("de.json") + ": "), std::string::npos)
+            << logLine("Language file parsing error!");
     }
 }

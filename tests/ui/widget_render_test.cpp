@@ -345,6 +345,12 @@ TEST_F(WidgetRenderTest, TextFieldReceivesTypedCharactersAndReportsTheEndOfEditi
     tap(320, 100);
     EXPECT_FALSE(field->isAttached());
     EXPECT_EQ(events, "AIIXXDAD");
+    // So does the desktop's Return key.
+    tap(320, 600);
+    input()->keyPressed(KeyCode::KEY_RETURN);
+    input()->keyReleased(KeyCode::KEY_RETURN);
+    EXPECT_FALSE(field->isAttached());
+    EXPECT_EQ(events, "AIIXXDADAD");
 }
 
 TEST_F(WidgetRenderTest, TextFieldKeepsToItsMaximumLengthAndInputMode) {

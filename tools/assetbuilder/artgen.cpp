@@ -117,7 +117,9 @@ void defButtons() {
             roundButton(s, 68, pressed ? darken(kRed, 0.2f) : kRed);
             icon(s, "close", 16, 14, 36);
         });
-        def(fmt("btn_pause_%d.png", pressed), 84, 84, [pressed](Svg& s) {
+        // Ten points of clear margin on the right: the HUD places the
+        // button ten points past the screen's edge.
+        def(fmt("btn_pause_%d.png", pressed), 94, 84, [pressed](Svg& s) {
             softShadow(s, "<rect x=\"6\" y=\"6\" width=\"72\" height=\"70\" rx=\"20\"/>", 3, 2.5f, 0.45f);
             glossyRect(s, 6, 5, 72, 70, 20, pressed ? darken(kBlue, 0.2f) : kBlue, 0.1f);
             icon(s, "pause", 20, 17, 44);
@@ -328,7 +330,9 @@ void defIcons() {
             "<path d=\"M50 58 V70 M66 62 V72\" stroke=\"#2A2466\" stroke-opacity=\"0.5\" stroke-width=\"3\" "
             "stroke-linecap=\"round\" transform=\"translate(4 0)\"/>");
     });
-    def("ic_versus.png", 200, 140, [](Svg& s) {
+    // Small enough to sit between the two HUD boxes' round counts.
+    def("ic_versus.png", 130, 91, [](Svg& s) {
+        s.add("<g transform=\"scale(0.65)\">");
         s.add(
             "<polygon points=\"112,4 60,76 96,76 80,136 144,56 106,56 128,4\" fill=\"#FFE14A\" "
             "stroke=\"#D07A00\" "
@@ -340,6 +344,7 @@ void defIcons() {
         st.strokeWidth = 7;
         st.tiltDeg = -8;
         headline(s, gHead, "VS", 100, 106, st);
+        s.add("</g>");
     });
     def("eff_sparter.png", 300, 300, [](Svg& s) {
         const std::string g = s.radial(
@@ -455,10 +460,12 @@ void defPanels() {
             "<rect x=\"3\" y=\"3\" width=\"74\" height=\"48\" rx=\"24\" fill=\"none\" stroke=\"#ffffff\" "
             "stroke-width=\"3\"/>");
     });
-    def("box_message.png", 220, 110, [](Svg& s) {
+    // A speech bubble below its speaker's box: the tail points up at it.
+    // Scaled 1.3 wide by the chat, it stays within the avatar box's width.
+    def("box_message.png", 206, 104, [](Svg& s) {
         const std::string d =
-            "M24 6 H196 A18 18 0 0 1 214 24 V70 A18 18 0 0 1 196 88 H56 L26 106 L34 88 H24 A18 18 0 0 1 6 "
-            "70 V24 A18 18 0 0 1 24 6 Z";
+            "M24 18 H34 L26 2 L56 18 H182 A18 18 0 0 1 200 36 V80 A18 18 0 0 1 182 98 H24 A18 18 0 0 1 6 80 "
+            "V36 A18 18 0 0 1 24 18 Z";
         softShadow(s, "<path d=\"" + d + "\"/>", 3, 2.5f, 0.4f);
         s.add("<path d=\"" + d + "\" fill=\"#FFFFFF\" stroke=\"#00B3E6\" stroke-width=\"3\"/>");
     });
@@ -490,19 +497,20 @@ void defPanels() {
             "70 94 76 "
             "98 100 A58 58 0 0 1 22 100 Z\" fill=\"#ffffff\"/>");
     });
-    def("bar_HP_back.png", 220, 30, [](Svg& s) {
+    // The HUD's bar sits right of the avatar, under the two count lines.
+    def("bar_HP_back.png", 150, 18, [](Svg& s) {
         s.add(
-            "<rect x=\"1\" y=\"1\" width=\"218\" height=\"28\" rx=\"14\" fill=\"#0A0826\" "
+            "<rect x=\"1\" y=\"1\" width=\"148\" height=\"16\" rx=\"8\" fill=\"#0A0826\" "
             "fill-opacity=\"0.7\" "
             "stroke=\"#7E74F0\" stroke-width=\"2\"/>");
     });
-    def("bar_HP_top.png", 220, 30, [](Svg& s) {
-        s.add(fmt("<rect x=\"4\" y=\"4\" width=\"212\" height=\"22\" rx=\"11\" fill=\"%s\"/>",
+    def("bar_HP_top.png", 150, 18, [](Svg& s) {
+        s.add(fmt("<rect x=\"3\" y=\"3\" width=\"144\" height=\"12\" rx=\"6\" fill=\"%s\"/>",
                   s.linear(0, 0, 0, 1,
                            {stop(0, hex("#FF8A7A")), stop(0.5f, hex("#F03A2E")), stop(1, hex("#B8201A"))})
                       .c_str()));
         s.add(
-            "<rect x=\"10\" y=\"6\" width=\"200\" height=\"6\" rx=\"3\" fill=\"#ffffff\" "
+            "<rect x=\"7\" y=\"4\" width=\"136\" height=\"4\" rx=\"2\" fill=\"#ffffff\" "
             "fill-opacity=\"0.45\"/>");
     });
     def("pk_hud_star.png", 120, 48, [](Svg& s) {
@@ -532,11 +540,13 @@ void defPanels() {
                                                              {"package_locked.png", hex("#5B607A")}};
     for (const auto& [name, c] : packs) {
         const Rgb col = c;
-        def(name, 580, 140, [col](Svg& s) {
-            softShadow(s, "<rect x=\"6\" y=\"6\" width=\"568\" height=\"124\" rx=\"30\"/>", 4, 3, 0.45f);
-            glossyRect(s, 6, 5, 568, 126, 30, col, 0.06f);
+        // As wide as the chooser's list; the dark plate holds the star and
+        // the progress box, centred 95 points left of the right edge.
+        def(name, 600, 140, [col](Svg& s) {
+            softShadow(s, "<rect x=\"6\" y=\"6\" width=\"588\" height=\"124\" rx=\"30\"/>", 4, 3, 0.45f);
+            glossyRect(s, 6, 5, 588, 126, 30, col, 0.06f);
             s.add(
-                "<rect x=\"424\" y=\"20\" width=\"136\" height=\"96\" rx=\"22\" fill=\"#000000\" "
+                "<rect x=\"437\" y=\"20\" width=\"136\" height=\"96\" rx=\"22\" fill=\"#000000\" "
                 "fill-opacity=\"0.18\"/>");
         });
     }
@@ -586,8 +596,8 @@ void defTexts() {
     praise("txt_excellent.png", "Excellent!", 480, 120, 80, hex("#FFE27A"), hex("#FF9A1F"), "#6B2A00", -6);
     praise("txt_perfect.png", "Perfect!", 420, 130, 90, hex("#FFB0E6"), hex("#E8339B"), "#4A0A36", -6);
     praise("txt_fight.png", "FIGHT!", 420, 140, 104, hex("#FFE27A"), hex("#FF5A1F"), "#4A0F0A", -5);
-    praise("txt_winner.png", "WINNER!", 480, 140, 100, hex("#FFF3A0"), hex("#FFB000"), "#5A2E00", -4);
-    praise("txt_draw.png", "DRAW", 360, 140, 104, hex("#E6E9FF"), hex("#8A8FC8"), "#222655", -4);
+    praise("txt_winner.png", "WINNER!", 300, 96, 62, hex("#FFF3A0"), hex("#FFB000"), "#5A2E00", -4);
+    praise("txt_draw.png", "DRAW", 180, 84, 64, hex("#E6E9FF"), hex("#8A8FC8"), "#222655", -4);
     praise("txt_result.png", "RESULT", 420, 130, 96, hex("#9EF0FF"), hex("#2F86F0"), "#0B1F5B", 0);
     praise("title_txt_tarvolin.png", "Tarvolin", 580, 150, 124, hex("#FFF0A0"), hex("#FF9A1F"), "#3A1670",
            -3);

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -73,6 +74,47 @@ void windowSizeForScreen(float designW, int& w, int& h) {
     }
 }
 
+// The asset tree holds something and every required entry; otherwise what
+// is missing, for the message.
+bool assetTreeUsable(const std::string& root, const std::vector<std::string>& required, std::string& missing) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        missing = "the asset folder " + root + " does not exist";
+        return false;
+    }
+    if (fs::is_empty(root, ec) || ec) {
+        missing = "the asset folder " + root + " is empty";
+        return false;
+    }
+    for (const std::string& entry : required) {
+        if (!fs::exists(fs::path(root) / entry, ec)) {
+            missing = "the asset folder " + root + " has no " + entry;
+            return false;
+        }
+    }
+    return true;
+}
+
+// SDL falls back to a video driver that shows nothing when no display can
+// be reached (over SSH, say): a window there would never be seen. Such a
+// driver is fine only when the user asked for it by name.
+bool windowCanBeSeen(std::string& driverName) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    driverName = driver ? driver : "";
+    if (driverName != "offscreen" && driverName != "dummy") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && SDL_strcasestr(asked, driverName.c_str()) != nullptr;
+}
+
+// Files that should have been saved and were not, each with its reason;
+// true when there was any.
+bool reportFailedSaves() {
+    auto failed = eng::FileUtils::getInstance()->getFailedWrites();
+    for (const auto& f : failed) std::fprintf(stderr, "tarvolin: could not save %s: %s\n", f.path.c_str(), f.reason.c_str());
+    return !failed.empty();
+}
+
 // A password or token file: its first line. Secrets are never logged.
 bool readSecretFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -109,6 +151,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
            "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--editor]\n"
+           "                [--online]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -129,6 +172,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         long long n = 0;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--editor") {
@@ -213,25 +258,41 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     }
 
     auto* fu = eng::FileUtils::getInstance();
+    fu->clearFailedWrites();
     if (!opt.dataDir.empty()) {
+        // A relative folder is made absolute here, once.
         fu->setWritablePath(opt.dataDir);
-        if (!fu->isDirectoryExist(opt.dataDir)) {
+        if (!fu->isDirectoryExist(fu->getWritablePath())) {
             std::fprintf(stderr, "tarvolin: cannot use %s as the data folder\n", opt.dataDir.c_str());
             return 1;
         }
     }
     fu->setAssetRoot(opt.assets.empty() ? std::string(TARVOLIN_DEFAULT_ASSET_DIR) : opt.assets);
+    std::string missing;
+    if (!assetTreeUsable(fu->getAssetRoot(), opt.requiredAssets, missing)) {
+        std::fprintf(stderr, "tarvolin: %s (see --assets)\n", missing.c_str());
+        return 2;
+    }
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
-    // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
-    // online rooms) are answered by the desktop stand-in, under the data folder.
-    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
-
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
         std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
-        return 1;
+        return 2;
+    }
+    std::string driver;
+    if (!opt.headless && !windowCanBeSeen(driver)) {
+        std::fprintf(stderr,
+                     "tarvolin: no display can show a window (SDL found only its %s video driver); run with "
+                     "--headless, or set SDL_VIDEODRIVER=%s to run without a visible window\n",
+                     driver.c_str(), driver.c_str());
+        SDL_Quit();
+        return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
+    // online rooms) are answered by the desktop stand-in, under the data
+    // folder. From here on every way out closes its rooms first.
+    desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
 
     // The editor is laid out for a wide view: the table in the middle, its
     // lists and notices on the left, its panel on the right.
@@ -245,8 +306,9 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
             std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
+            host->closeRooms();
             SDL_Quit();
-            return 1;
+            return 2;
         }
         SDL_SetWindowMinimumSize(window, 180, 320);
         target = createWindowTarget(window);
@@ -307,6 +369,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     }
     host->closeRooms();
     eng::UserDefault::getInstance()->flush();
+    if (reportFailedSaves() && status == 0) status = 1;
     eng::AudioEngine::end();
     director->setRenderer(nullptr);
     director->reset();

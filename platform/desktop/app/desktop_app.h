@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Application;
@@ -30,7 +31,11 @@ struct Options {
     int level = 0;
     // --editor: open the level editor, in a window as wide as it is laid out for.
     bool editor = false;
+    // --online: start in the online match's room menu.
+    bool online = false;
     bool help = false;
+    // Entries the asset tree must hold (set by the program, not an option).
+    std::vector<std::string> requiredAssets;
     // Online rooms (empty: the settings file's value, else the default). The
     // password and the token are read from files, never given in the clear.
     std::string natsUrl;
@@ -46,7 +51,11 @@ const char* usageText();
 
 using AppFactory = std::function<std::unique_ptr<eng::Application>()>;
 
-// Runs the program; the exit status (0 on a normal end).
+// Runs the program; the exit status: 0 on a normal end; 1 when the run
+// failed (the application did not launch, a script command failed, a file
+// could not be saved: each named on stderr with the reason); 2 when it could
+// not start (a bad script, a missing or empty asset tree, a window asked for
+// where no display can show one).
 int runDesktop(const Options& options, const AppFactory& factory);
 
 // Wall-clock milliseconds since runDesktop began (for the start-up timing line).

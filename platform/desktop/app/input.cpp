@@ -13,7 +13,7 @@ KeyAction translateKey(SDL_Keycode key, bool textEntryActive, eng::KeyCode& out)
             out = eng::KeyCode::KEY_BACK;
             return KeyAction::KEY;
         case SDLK_RETURN:
-        case SDLK_RETURN2:
+        case SDLK_RETURN2: out = eng::KeyCode::KEY_RETURN; return KeyAction::KEY;
         case SDLK_KP_ENTER: out = eng::KeyCode::KEY_ENTER; return KeyAction::KEY;
         case SDLK_SPACE: out = eng::KeyCode::KEY_SPACE; return KeyAction::KEY;
         case SDLK_LEFT: out = eng::KeyCode::KEY_LEFT_ARROW; return KeyAction::KEY;

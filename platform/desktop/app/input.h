@@ -11,8 +11,9 @@ enum class KeyAction { NONE, KEY, DELETE_TEXT };
 
 // Escape (and the Android-style AC Back) is the back key; Backspace is the
 // back key too, except while a text field takes typing, when it deletes the
-// character before the cursor. Enter (either) is Enter; letters and digits
-// map to their codes.
+// character before the cursor. The keypad's Enter is Enter; the main
+// keyboard's Return is Return (a text field takes either as the end of
+// typing); letters and digits map to their codes.
 KeyAction translateKey(SDL_Keycode key, bool textEntryActive, eng::KeyCode& out);
 
 }  // namespace desktop

@@ -37,6 +37,8 @@ public:
                (opt_.frames >= 0 && frames_ >= static_cast<uint64_t>(opt_.frames));
     }
 
+    bool pacedInRealTime() const override { return window_ != nullptr; }
+
     bool saveScreenshot(const std::string& path) override {
         if (!target_) {
             eng::logPrint(eng::LogPriority::Error, "desktop", "screenshot %s: nothing is drawn", path.c_str());

@@ -2,9 +2,16 @@
 #include "script.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/touch.h"
@@ -18,6 +25,9 @@ using Kind = ScriptCommand::Kind;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kMaxSeconds = 24 * 3600;
+// Points far outside any screen; beyond this a coordinate would not even
+// survive the conversion to a float.
+constexpr double kMaxCoordinate = 1e6;
 constexpr int kTouchId = 0;
 
 bool parseNumber(const std::string& s, double& out) {
@@ -44,6 +54,39 @@ int framesFor(double seconds) {
 
 eng::Vec2 toScene(const eng::Vec2& p) { return eng::Director::getInstance()->getVisibleOrigin() + p; }
 
+// The log lines of a run that awaits some, still written to stderr as the
+// engine writes them. Lines come from any thread.
+class LogWatch {
+public:
+    LogWatch() {
+        eng::setLogSink([this](eng::LogPriority prio, const std::string& tag, const std::string& text) {
+            static const char* names = "??VDIWE";
+            const int p = static_cast<int>(prio);
+            std::fprintf(stderr, "%c/%s: %s\n", (p >= 0 && p <= 6) ? names[p] : '?', tag.c_str(),
+                         text.c_str());
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(text);
+        });
+    }
+    ~LogWatch() { eng::setLogSink(nullptr); }
+    // True (and the line counted as awaited) when a line holding text has
+    // been written that no earlier await of the same text took.
+    bool take(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t seen = 0;
+        for (const auto& l : lines_) seen += l.find(text) != std::string::npos;
+        size_t& taken = taken_[text];
+        if (seen <= taken) return false;
+        ++taken;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::map<std::string, size_t> taken_;
+};
+
 }  // namespace
 
 bool parseScript(const std::string& source, Script& out, std::string& error) {
@@ -57,8 +100,13 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
         // "text" keeps the rest of its line verbatim (a '#' in it is typed).
         std::string trimmedLead = raw.substr(std::min(raw.find_first_not_of(" \t"), raw.size()));
         std::string line = raw;
-        bool isText = trimmedLead.rfind("text", 0) == 0 && (trimmedLead.size() == 4 || trimmedLead[4] == ' ' ||
-                                                            trimmedLead[4] == '\t');
+        auto leads = [&](const std::string& word) {
+            const size_t n = word.size();
+            return trimmedLead.rfind(word, 0) == 0 &&
+                   (trimmedLead.size() == n || trimmedLead[n] == ' ' || trimmedLead[n] == '\t');
+        };
+        // "await" keeps its text verbatim too: log lines hold '#'.
+        bool isText = leads("text") || leads("await");
         if (!isText) {
             auto hash = line.find('#');
             if (hash != std::string::npos) line.erase(hash);
@@ -76,6 +124,11 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
                 if (!parseNumber(w[k + 1], v[k])) return false;
             return true;
         };
+        auto onScreenScale = [](const double* v, size_t count) {
+            for (size_t k = 0; k < count; ++k)
+                if (std::fabs(v[k]) > kMaxCoordinate) return false;
+            return true;
+        };
         ScriptCommand c{};
         c.line = lineNo;
         double v[5] = {};
@@ -88,12 +141,25 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
                 return fail("frames needs a whole number: frames N");
             c.kind = Kind::FRAMES;
             c.frames = static_cast<int>(v[0]);
+        } else if (name == "await") {
+            if (w.size() < 3 || !parseNumber(w[1], v[0]) || v[0] <= 0 || v[0] > kMaxSeconds)
+                return fail("await needs seconds and a text: await S TEXT");
+            c.kind = Kind::AWAIT;
+            c.seconds = v[0];
+            // The text: the rest of the line after the seconds, ends trimmed.
+            std::string rest = trimmedLead.substr(5);
+            rest.erase(0, rest.find_first_not_of(" \t"));
+            rest.erase(0, rest.find_first_of(" \t"));
+            rest.erase(0, rest.find_first_not_of(" \t"));
+            rest.erase(rest.find_last_not_of(" \t") + 1);
+            c.text = rest;
         } else if (name == "down" || name == "move" || name == "up" || name == "tap") {
-            if (!nums(2, v)) return fail(name + " needs a point: " + name + " X Y");
+            if (!nums(2, v) || !onScreenScale(v, 2)) return fail(name + " needs a point: " + name + " X Y");
             c.kind = name == "down" ? Kind::DOWN : name == "move" ? Kind::MOVE : name == "up" ? Kind::UP : Kind::TAP;
             c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
         } else if (name == "drag") {
-            if (!nums(5, v) || v[4] < 0 || v[4] > kMaxSeconds) return fail("drag needs two points and seconds: drag X1 Y1 X2 Y2 S");
+            if (!nums(5, v) || !onScreenScale(v, 4) || v[4] < 0 || v[4] > kMaxSeconds)
+                return fail("drag needs two points and seconds: drag X1 Y1 X2 Y2 S");
             c.kind = Kind::DRAG;
             c.a = eng::Vec2(static_cast<float>(v[0]), static_cast<float>(v[1]));
             c.b = eng::Vec2(static_cast<float>(v[2]), static_cast<float>(v[3]));
@@ -132,6 +198,9 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
 int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::string& error) {
     quitRequested = false;
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    std::unique_ptr<LogWatch> watch;
+    for (const auto& c : script.commands)
+        if (c.kind == Kind::AWAIT && !watch) watch = std::make_unique<LogWatch>();
     auto frames = [&](int n) {
         for (int k = 0; k < n && !host.finished(); ++k) host.frame();
     };
@@ -140,6 +209,24 @@ int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::
         switch (c.kind) {
             case Kind::WAIT: frames(framesFor(c.seconds)); break;
             case Kind::FRAMES: frames(c.frames); break;
+            case Kind::AWAIT: {
+                // Frames at the wall clock's pace, so that other programs
+                // (a peer, a server) have time to answer.
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::duration<double>(c.seconds);
+                while (!watch->take(c.text)) {
+                    if (host.finished()) return 0;
+                    if (std::chrono::steady_clock::now() > until) {
+                        error = "line " + std::to_string(c.line) + ": no log line with '" + c.text +
+                                "' within " + std::to_string(static_cast<int>(std::ceil(c.seconds))) + " s";
+                        return 1;
+                    }
+                    host.frame();
+                    if (!host.pacedInRealTime())
+                        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+                }
+                break;
+            }
             case Kind::DOWN: dispatcher->touchBegan(kTouchId, toScene(c.a)); break;
             case Kind::MOVE: dispatcher->touchMoved(kTouchId, toScene(c.a)); break;
             case Kind::UP: dispatcher->touchEnded(kTouchId, toScene(c.a)); break;

@@ -11,13 +11,14 @@
 namespace desktop {
 
 struct ScriptCommand {
-    enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT };
+    enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT,
+                      AWAIT };
     Kind kind;
     int line = 0;        // 1-based line in the script
-    double seconds = 0;  // wait, drag
+    double seconds = 0;  // wait, drag; await: the most wall-clock seconds
     int frames = 0;      // frames
     eng::Vec2 a, b;      // points (design, y up, from the visible origin)
-    std::string text;    // key name, typed text, file name
+    std::string text;    // key name, typed text, file name, awaited log text
 };
 
 struct Script {
@@ -39,6 +40,9 @@ public:
     virtual void enterForeground() = 0;
     // True once the run should stop (window closed, frame limit, quit).
     virtual bool finished() const = 0;
+    // True when frame() itself keeps to the wall clock (a window); an await
+    // paces the other hosts itself.
+    virtual bool pacedInRealTime() const { return false; }
 };
 
 // Plays the script; returns 0 when it ran to its end or to quit, non-zero

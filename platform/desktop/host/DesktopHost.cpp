@@ -10,13 +10,12 @@
 #include <ctime>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "platform/desktop/host/HostFiles.h"
 #include "platform/desktop/host/InviteOverlay.h"
 #include "platform/desktop/host/PlayerPicture.h"
 #include "platform/desktop/host/RoomWire.h"
@@ -38,6 +37,8 @@ using namespace std::chrono_literals;
 const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
+// Refused files kept per host file; the oldest go first.
+constexpr int kMaxKeptBadFiles = 16;
 
 std::string textArg(const std::vector<HostArg>& a, size_t k) {
     return k < a.size() ? a[k].text : std::string();
@@ -67,36 +68,19 @@ std::string utcNow(const char* format) {
 }
 
 // Parses a JSON object file; an empty document when missing. A file that is
-// not a JSON object is moved aside (never overwritten) and logged.
+// not a JSON object (or too large or deep to take) is moved aside to
+// <file>.bad-<n>, never overwritten, and logged.
 bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
     auto* fu = eng::FileUtils::getInstance();
     doc.SetObject();
     if (!fu->isFileExist(path)) return true;
-    std::string text = fu->getStringFromFile(path);
-    bool ok = false;
-    try {
-        rapidjson::Document parsed;
-        parsed.Parse(text.c_str(), text.size());
-        if (!parsed.HasParseError() && parsed.IsObject()) {
-            doc.Swap(parsed);
-            ok = true;
-        }
-    } catch (const std::exception&) {
-    }
-    if (!ok) {
-        eng::log("cpp ##### DesktopHost refused %s: not a JSON object; kept as .bad", path.c_str());
-        fu->renameFile(path, path + ".bad");
-        doc.SetObject();
-    }
-    return ok;
+    if (host_files::parseObject(fu->getStringFromFile(path), doc)) return true;
+    std::string kept = fu->moveDamagedFileAside(path, path + ".bad-", "", kMaxKeptBadFiles);
+    eng::log("cpp ##### DesktopHost refused %s: not a JSON object; kept as %s", path.c_str(), kept.c_str());
+    return false;
 }
 
-std::string toJson(const rapidjson::Value& v) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-    v.Accept(w);
-    return std::string(buf.GetString(), buf.GetSize());
-}
+using host_files::toJson;
 
 }  // namespace
 
@@ -110,9 +94,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     playerName_ = room_wire::acceptableOwnName(playerName_);
     if (!options_.openLink) options_.openLink = openWebLink;
     rapidjson::Document profile;
-    if (readObjectFile(profileFile(), profile) && profile.HasMember("signedIn") &&
-        profile["signedIn"].IsBool())
-        signedIn_ = profile["signedIn"].GetBool();
+    if (readObjectFile(profileFile(), profile)) signedIn_ = host_files::signedInOf(profile);
     frame_ = std::make_shared<FrameSide>();
     registerNativeUtils();
     registerAdmob();
@@ -276,21 +258,8 @@ void DesktopHost::submitScore(const std::string& id, long long score) {
     }
     rapidjson::Document doc;
     readObjectFile(leaderboardFile(), doc);
-    auto& alloc = doc.GetAllocator();
-    if (!doc.HasMember(id.c_str()) || !doc[id.c_str()].IsObject()) {
-        doc.RemoveMember(id.c_str());
-        doc.AddMember(rapidjson::Value(id.c_str(), alloc), rapidjson::Value(rapidjson::kObjectType), alloc);
-    }
-    rapidjson::Value& board = doc[id.c_str()];
-    auto entry = board.FindMember(playerName_.c_str());
-    if (entry != board.MemberEnd() && entry->value.IsInt64()) {
-        if (entry->value.GetInt64() >= score) return;  // a leaderboard keeps the best
-        entry->value.SetInt64(score);
-    } else {
-        if (entry != board.MemberEnd()) board.RemoveMember(entry);
-        board.AddMember(rapidjson::Value(playerName_.c_str(), alloc), rapidjson::Value(int64_t{score}),
-                        alloc);
-    }
+    // A leaderboard keeps the best: nothing to write for a lower score.
+    if (!host_files::raiseScore(doc, id, playerName_, score)) return;
     auto* fu = eng::FileUtils::getInstance();
     fu->createDirectory(dataDir() + "host");
     fu->writeStringToFile(toJson(doc), leaderboardFile());
@@ -299,19 +268,9 @@ void DesktopHost::submitScore(const std::string& id, long long score) {
 long long DesktopHost::bestScore(const std::string& id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto* fu = eng::FileUtils::getInstance();
-    std::string text = fu->getStringFromFile(leaderboardFile());
-    try {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) return -1;
-        auto board = doc.FindMember(id.c_str());
-        if (board == doc.MemberEnd() || !board->value.IsObject()) return -1;
-        auto entry = board->value.FindMember(playerName_.c_str());
-        if (entry == board->value.MemberEnd() || !entry->value.IsInt64()) return -1;
-        return entry->value.GetInt64();
-    } catch (const std::exception&) {
-        return -1;
-    }
+    rapidjson::Document doc;
+    if (!host_files::parseObject(fu->getStringFromFile(leaderboardFile()), doc)) return -1;
+    return host_files::scoreOf(doc, id, playerName_);
 }
 
 void DesktopHost::saveCloud(const std::string& name, const std::string& data) {

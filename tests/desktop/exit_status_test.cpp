@@ -1,0 +1,84 @@
+// The desktop program's exit status tells a failed run from a good one: a
+// save that did not reach the disk ends it with 1 naming the file and the
+// reason; an asset tree it cannot use, or a window no display can show,
+// stops it at once with 2. A relative data folder works like any other.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "desktop/program_fixture.h"
+
+namespace {
+
+class ExitStatusTest : public program_test::ProgramTest {};
+
+using program_test::runProgram;
+using program_test::RunResult;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(ExitStatusTest, ASaveThatFailsEndsTheRunWithOneNamingTheFileAndTheReason) {
+    // A folder no file can be created in, whoever runs the test (root
+    // included): the background step's save fails.
+    RunResult r = runProgram("--headless --frames 3 --data-dir /proc/self");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(
+        contains(r.err, "tarvolin: could not save /proc/self/settings.json: creating the temporary file: "))
+        << r.err;
+}
+
+TEST_F(ExitStatusTest, AnAssetTreeThatCannotBeUsedStopsTheProgramWithTwoNamingWhatIsMissing) {
+    std::filesystem::create_directories(dir + "/empty");
+    std::filesystem::create_directories(dir + "/partial/images");
+    std::filesystem::create_directories(dir + "/partial/languages");
+    struct Case {
+        std::string assets, message;
+    } cases[] = {
+        {dir + "/nowhere", "the asset folder " + dir + "/nowhere does not exist"},
+        {dir + "/empty", "the asset folder " + dir + "/empty is empty"},
+        {dir + "/partial", "the asset folder " + dir + "/partial has no packer_plists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assets);
+        // Without --headless too: the check comes before any window.
+        for (const char* mode : {"--headless ", ""}) {
+            RunResult r =
+                runProgram(std::string(mode) + "--frames 3 --data-dir " + dir + "/data --assets " + c.assets);
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+        }
+    }
+}
+
+TEST_F(ExitStatusTest, AWindowWhereNoDisplayCanShowOneEndsAtOnceNamingHeadless) {
+    // No display of any kind: SDL would fall back to its invisible driver.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER";
+    RunResult r = runProgram("--frames 3 --data-dir " + dir + "/data", noDisplay);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "--headless")) << r.err;
+    // Asked for by name, an invisible driver runs the game.
+    RunResult chosen =
+        runProgram("--frames 3 --data-dir " + dir + "/data", noDisplay + " SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(chosen.status, 0) << chosen.err;
+    // And --headless needs no display at all.
+    RunResult headless = runProgram("--headless --frames 3 --data-dir " + dir + "/data", noDisplay);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
+TEST_F(ExitStatusTest, ARelativeDataFolderKeepsTheStoreFromStartToStart) {
+    for (int start = 0; start < 3; ++start) {
+        RunResult r = runProgram("--headless --frames 3 --data-dir saves", "cd '" + dir + "' &&");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(contains(r.err, "damaged")) << r.err;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/saves"))
+        names.push_back(e.path().filename().string());
+    for (const auto& name : names) EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/saves/settings.json"));
+}

@@ -1,0 +1,343 @@
+// The game binary itself, killed (SIGKILL) at random moments while it saves:
+// during the background step's write of the settings store, and while it
+// writes screenshots and tree dumps, and while the level editor writes level
+// files. After every kill each file the game writes must parse and be either
+// its old version or its new one whole.
+//
+// Every round starts the headless game on a data folder whose store holds
+// values in a stale form the game reads but writes back otherwise, so its
+// first background step changes every key it writes: a kill between two
+// keys of one save would leave a store that is neither the old nor the new
+// one. The new versions come from the same start run to its end without a
+// kill (runs are seeded, on the virtual clock). TARVOLIN_KILLS sets the
+// number of rounds (default 20); the long form is scripts/kill_test.sh.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/platform/file_utils.h"
+#include "engine/platform/user_default.h"
+#include "services/DataUserInfoCodec.h"
+#include "services/PuzzleStoringManager.h"
+#include "services/UserDefaultEnc.h"
+#include "support/read_file.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Store = std::map<std::string, std::string>;
+
+namespace {
+
+constexpr int kShots = 6;
+
+// The session: launch, the background step (the store is rewritten), then
+// screenshots and a tree dump between frames, then quit (a second
+// background step, which finds nothing changed). The reference session
+// writes each picture to a file of its own.
+std::string session(const std::string& folder, bool reference) {
+    std::string s = "frames 2\nbackground\nforeground\n";
+    for (int k = 0; k < kShots; ++k) {
+        std::string name = reference ? "ref_shot_" + std::to_string(k) + ".png" : "shot.png";
+        s += "shot " + folder + "/" + name + "\nframes 3\n";
+    }
+    s += "tree " + folder + (reference ? "/ref_tree.json" : "/tree.json") + "\nquit\n";
+    return s;
+}
+
+// A value as the device holds it, then with bytes the lenient decoder
+// ignores: the game reads the same value and writes it back without them.
+std::string stale(const std::string& value, int round) {
+    return UserDefaultEnc::base64_encode(value) + "#round-" + std::to_string(round);
+}
+
+struct GameRun {
+    int status = -1;  // exit status, or -signal when killed
+    int events = 0;   // file events seen in the watched folders
+};
+
+// Runs the game on script. The folders are watched for the file events of
+// a save (a temporary file created or closed, a file renamed into place);
+// killAfter > 0 kills the game delayUs after the killAfter-th of them.
+GameRun runGame(const std::string& dataDir, const std::vector<std::string>& watched,
+                const std::string& script, int killAfter, int delayUs, bool editor = false) {
+    int notes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const auto& folder : watched)
+        inotify_add_watch(notes, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+    int out[2];
+    if (notes < 0 || pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string bin = std::string(TARVOLIN_BIN_DIR) + "/tarvolin";
+        if (editor)
+            execl(bin.c_str(), bin.c_str(), "--headless", "--editor", "--seed", "7", "--data-dir",
+                  dataDir.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(bin.c_str(), bin.c_str(), "--headless", "--seed", "7", "--data-dir", dataDir.c_str(),
+                  "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The pipe closes when the game ends: its write end is the child's only.
+    close(out[1]);
+    GameRun run;
+    bool armed = false, killed = false;
+    Clock::time_point killAt;
+    for (;;) {
+        int wait = -1;
+        if (armed && !killed) {
+            if (Clock::now() >= killAt) {
+                kill(child, SIGKILL);
+                killed = true;
+            } else {
+                wait = 0;  // a busy wait of at most a few milliseconds
+            }
+        }
+        pollfd p[2] = {{out[0], POLLIN, 0}, {notes, POLLIN, 0}};
+        if (poll(p, 2, wait) < 0) break;
+        if (p[1].revents & POLLIN) {
+            alignas(inotify_event) char buf[4096];
+            ssize_t n = read(notes, buf, sizeof buf);
+            for (ssize_t at = 0; at < n;) {
+                auto* e = reinterpret_cast<inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (++run.events == killAfter && !armed) {
+                    armed = true;
+                    killAt = Clock::now() + std::chrono::microseconds(delayUs);
+                }
+            }
+        }
+        if (p[0].revents & (POLLIN | POLLHUP)) {
+            char buf[256];
+            if (read(out[0], buf, sizeof buf) <= 0) break;
+        }
+    }
+    close(out[0]);
+    close(notes);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return run;
+}
+
+Store readStore(const std::string& path, bool& ok) {
+    Store values;
+    ok = eng::UserDefault::parseStoreText(test_support::readFile(path), values) ==
+         eng::UserDefault::StoreText::OK;
+    return values;
+}
+
+bool writeStore(const std::string& path, const Store& values) {
+    return eng::FileUtils::getInstance()->writeStringToFile(eng::UserDefault::storeText(values), path);
+}
+
+int killCount() {
+    const char* n = std::getenv("TARVOLIN_KILLS");
+    int kills = n ? std::atoi(n) : 20;
+    return kills > 0 ? kills : 20;
+}
+
+}  // namespace
+
+TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
+    char tmpl[] = "/tmp/tarvolin-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl, data = root + "/data", refData = root + "/reference-data";
+    const std::string shot = root + "/shot.png", tree = root + "/tree.json";
+    auto* files = eng::FileUtils::getInstance();
+    ASSERT_TRUE(files->createDirectory(data));
+    ASSERT_TRUE(files->createDirectory(refData));
+    ASSERT_TRUE(files->writeStringToFile(session(root, true), root + "/reference.txt"));
+    ASSERT_TRUE(files->writeStringToFile(session(root, false), root + "/session.txt"));
+
+    // A first run without kills: which keys the game writes, and how many
+    // file events the saves of a session make.
+    GameRun first = runGame(refData, {root, refData}, root + "/reference.txt", 0, 0);
+    ASSERT_EQ(first.status, 0);
+    bool ok = false;
+    std::set<std::string> keys;
+    for (const auto& entry : readStore(refData + "/settings.json", ok)) keys.insert(entry.first);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(keys.count("userdata") && keys.count("key_tutorialstep")) << keys.size();
+    ASSERT_GT(first.events, 4);
+
+    // Two old stores take turns; the new versions of each come from the
+    // same start, seeded alike, run to its end on a copy of the data folder.
+    struct Version {
+        Store before, after;
+        std::set<std::string> pictures;
+        std::string tree;
+    };
+    std::map<int, Version> versions;
+    auto versionOf = [&](int variant) -> const Version& {
+        auto it = versions.find(variant);
+        if (it != versions.end()) return it->second;
+        Version v;
+        // Every value the game writes, stale; the record differs by variant.
+        dataUserInfo record;
+        record.gold = 100 + variant;
+        record.hsClassic = 1000 * (variant + 1);
+        record.chapters.resize(3, dataChapterInfo{variant + 2});
+        for (const auto& key : keys)
+            v.before[key] = stale(key == "userdata" ? DataUserInfoCodec::toJson(record) : "", variant);
+        v.before["key_tutorialstep"] = stale("0", variant);
+        v.before["key_not_read_by_the_game"] = stale("kept as it is", variant);
+        fs::remove_all(refData);
+        files->createDirectory(refData);
+        writeStore(refData + "/settings.json", v.before);
+        bool read = runGame(refData, {}, root + "/reference.txt", 0, 0).status == 0;
+        v.after = readStore(refData + "/settings.json", read);
+        EXPECT_TRUE(read);
+        for (int k = 0; k < kShots; ++k)
+            v.pictures.insert(test_support::readFile(root + "/ref_shot_" + std::to_string(k) + ".png"));
+        v.tree = test_support::readFile(root + "/ref_tree.json");
+        return versions.emplace(variant, std::move(v)).first->second;
+    };
+
+    std::mt19937 rng(20261227);
+    const int rounds = killCount();
+    int storeOld = 0, storeNew = 0, leftovers = 0, shotsSeen = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Version& version = versionOf(round % 2);
+        const Store& before = version.before;
+        const Store& after = version.after;
+        ASSERT_TRUE(writeStore(data + "/settings.json", before));
+        // The old versions of the picture and the tree: what is there now.
+        std::set<std::string> pictures = version.pictures;
+        pictures.insert(test_support::readFile(shot));
+        const std::set<std::string> trees{test_support::readFile(tree), version.tree};
+
+        // After a random file event of the saves, within a couple of
+        // milliseconds: every other round one of the store's own (its write
+        // is the session's first: temporary created, closed, renamed).
+        int event = std::uniform_int_distribution<int>(1, round % 2 ? 3 : first.events)(rng);
+        int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
+        GameRun run = runGame(data, {root, data}, root + "/session.txt", event, delay);
+        ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
+
+        Store now = readStore(data + "/settings.json", ok);
+        ASSERT_TRUE(ok);
+        if (now == before) {
+            ++storeOld;
+        } else {
+            ++storeNew;
+            EXPECT_EQ(now, after) << "the store mixes two saves";
+        }
+        for (const auto& e : fs::directory_iterator(data)) {
+            std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+            leftovers += name.find(".tmp-") != std::string::npos;
+        }
+        if (fs::exists(shot)) {
+            ++shotsSeen;
+            EXPECT_TRUE(pictures.count(test_support::readFile(shot))) << "a picture that is no whole frame";
+        }
+        if (fs::exists(tree)) {
+            EXPECT_TRUE(trees.count(test_support::readFile(tree))) << "a tree dump that is no whole one";
+        }
+        for (const auto& e : fs::directory_iterator(root))
+            leftovers += e.path().filename().string().find(".tmp-") != std::string::npos;
+    }
+    // A last run without a kill cleans what the killed writers left.
+    GameRun last = runGame(data, {data}, root + "/session.txt", 0, 0);
+    EXPECT_EQ(last.status, 0);
+    for (const auto& folder : {root, data})
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    std::printf(
+        "kill test: %d kills; store found old %d, new %d times; %d screenshots checked; "
+        "%d temporary files of killed writers seen\n",
+        rounds, storeOld, storeNew, shotsSeen, leftovers);
+    fs::remove_all(root);
+}
+
+namespace {
+
+// An editor session that writes the level files at every step: a new
+// package and a new level in a folder of its own, the board's cells, a piece
+// with its solution and start places (places on the editor's 1800 x 1136
+// view, see docs/scripts.md).
+std::string editorSession(const std::string& levels) {
+    return "wait 0.5\ntap 1500 557\nwait 0.7\ntap 1000 150\ntext " + levels +
+           "\ntap 1000 80\nwait 0.2\ntap 200 1006\nwait 0.2\ntap 600 1006\nwait 0.2\ntap 1600 500\nwait 0.7\n"
+           "tap 1500 957\ntap 1500 607\ndrag 648 372 1096 372 0.5\ntap 1500 757\ntap 1495 157\ntap 1500 757\n"
+           "tap 1650 307\ntap 1500 757\ndrag 648 92 1152 204 0.5\nwait 0.3\ntap 1500 757\ntap 1500 557\n"
+           "drag 1152 372 648 92 0.5\nwait 0.3\ntap 1500 757\nquit\n";
+}
+
+// A level file as the game writes it: it parses, and reading and writing it
+// again gives the same bytes (a torn or mixed file cannot).
+bool isWholeLevelFile(const fs::path& file) {
+    auto* files = eng::FileUtils::getInstance();
+    const std::string text = test_support::readFile(file);
+    if (file.filename() == "tarvolin.puzzle.info.plist") {
+        eng::ValueVector counts = files->getValueVectorFromData(text.data(), text.size());
+        return !counts.empty() && files->valueVectorToPlistString(counts) == text;
+    }
+    eng::ValueMap map = files->getValueMapFromData(text.data(), text.size());
+    if (map.empty()) return false;
+    auto package = PuzzleStoringManager::valueMapToPackage(map);
+    return files->valueMapToPlistString(PuzzleStoringManager::packageToValueMap(*package)) == text;
+}
+
+}  // namespace
+
+TEST(KillTest, AKilledEditorLeavesEveryLevelFileWhole) {
+    if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/packer_plists/tarvolin_0.plist"))
+        GTEST_SKIP() << "the asset tree was not built";
+    char tmpl[] = "/tmp/tarvolin-kill-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl, data = root + "/data", levels = root + "/levels", lvs = levels + "/lvs";
+    auto* files = eng::FileUtils::getInstance();
+    ASSERT_TRUE(files->createDirectory(data));
+    ASSERT_TRUE(files->createDirectory(lvs));
+    ASSERT_TRUE(files->writeStringToFile(editorSession(levels), root + "/editor.txt"));
+
+    // A first run without a kill: how many file events its saves make. Every
+    // later session adds a package more.
+    GameRun first = runGame(data, {lvs}, root + "/editor.txt", 0, 0, true);
+    ASSERT_EQ(first.status, 0);
+    ASSERT_GT(first.events, 6);
+
+    std::mt19937 rng(20261228);
+    const int rounds = std::max(1, killCount() / 2);
+    int checked = 0, leftovers = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int event = std::uniform_int_distribution<int>(1, first.events)(rng);
+        int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
+        GameRun run = runGame(data, {lvs}, root + "/editor.txt", event, delay, true);
+        ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
+        for (const auto& e : fs::directory_iterator(lvs)) {
+            std::string name = e.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos) {
+                ++leftovers;
+                continue;
+            }
+            ++checked;
+            EXPECT_TRUE(isWholeLevelFile(e.path())) << name << " is no whole level file";
+        }
+    }
+    std::printf(
+        "kill test (editor): %d kills; %d level files checked; %d temporary files of killed writers seen\n",
+        rounds, checked, leftovers);
+    fs::remove_all(root);
+}

@@ -1,0 +1,123 @@
+// The puzzle chooser drawn off-screen at the design size, in English and in
+// Russian, and saved to be looked at (build/ui_png/chooser_*.png): the
+// packages page with completed, open and locked packages, and the levels
+// page with completed, current, gift and locked boxes. Every text stays in
+// the box it stands in.
+#include "chooser_fixture.h"
+
+using choosertest::ChooserTest;
+
+namespace {
+
+class ChooserScreens : public ChooserTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ChooserTest::SetUp();
+        if (IsSkipped()) return;
+        useLanguage(GetParam());
+        folder = std::string(TARVOLIN_BIN_DIR) + "/../ui_png/";
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        ChooserTest::TearDown();
+        renderer.reset();
+    }
+    // The renderer goes in after the chooser opened (opening resets the director).
+    void save(const std::string& name) {
+        if (!renderer) renderer = eng::OffscreenRenderer::create(640, 1136);
+        ASSERT_TRUE(renderer);
+        eng::Director::getInstance()->setRenderer(renderer.get());
+        eng::Director::getInstance()->drawScene(true);
+        EXPECT_TRUE(renderer->saveToPNG(folder + "chooser_" + name + "_" + GetParam() + ".png"));
+    }
+    // The label's left and right edges in the coordinates of `space`.
+    static std::pair<float, float> edgesIn(const eng::Label* label, const eng::Node* space) {
+        eng::Rect box = label->getBoundingBox();
+        eng::Vec2 left = space->convertToNodeSpace(label->getParent()->convertToWorldSpace(box.origin));
+        eng::Vec2 right = space->convertToNodeSpace(
+            label->getParent()->convertToWorldSpace(box.origin + eng::Vec2(box.size.width, 0)));
+        return {left.x, right.x};
+    }
+    void expectLabelsOnScreen() {
+        const float width = windowWidth();
+        for (eng::Label* label : find<eng::Label>(running())) {
+            if (!label->isVisible() || label->getString().empty()) continue;
+            if (!label->getParent()->isVisible()) continue;
+            auto [left, right] = edgesIn(label, running());
+            if (right < 0 || left > width) continue;  // on the page out of sight
+            EXPECT_GE(left, -1) << label->getString();
+            EXPECT_LE(right, width + 1) << label->getString();
+        }
+    }
+
+    std::unique_ptr<eng::OffscreenRenderer> renderer;
+    std::string folder;
+};
+
+}  // namespace
+
+TEST_P(ChooserScreens, ThePackagesPage) {
+    setStars({12, 5, 0, 0, 0, 0});
+    record().gold = 1250;
+    ASSERT_TRUE(open(-1, -1));
+    frames(2);
+    save("packages");
+    expectLabelsOnScreen();
+    const int count = PuzzleStoringManager::getInstance()->getTotalPackages();
+    ASSERT_GT(count, 2);
+    for (int p = 0; p < count; ++p) {
+        SCOPED_TRACE(p);
+        eng::Node* r = row(p);
+        ASSERT_TRUE(r);
+        // Title and description end before the star box on the right.
+        auto* starBox = rowPart(p, "sprstarbg");
+        const float boxLeft = starBox->getPositionX() - starBox->getContentSize().width / 2;
+        for (const char* name : {"titlelb", "descriptionlb"}) {
+            auto* label = dynamic_cast<eng::Label*>(rowPart(p, name));
+            ASSERT_TRUE(label);
+            EXPECT_FALSE(label->getString().empty()) << name;
+            EXPECT_LE(edgesIn(label, r).second, boxLeft - 10) << label->getString();
+        }
+        auto* progress = dynamic_cast<eng::Label*>(rowPart(p, "chaptertotalstartlb"));
+        EXPECT_LE(progress->getContentSize().width, starBox->getContentSize().width - 20);
+    }
+    // The counters stay on their bars.
+    auto* coins = dynamic_cast<eng::Label*>(chooser()->getPacksPage()->getChildByName("coinlb"));
+    ASSERT_TRUE(coins);
+    EXPECT_EQ(coins->getString(), "1250");
+}
+
+TEST_P(ChooserScreens, TheLevelsPage) {
+    // Package 0 as shipped: gifts at levels 5 and 10; three levels done.
+    setStars({3});
+    ASSERT_TRUE(open(0, 2));
+    seconds(0.6);
+    save("levels");
+    expectLabelsOnScreen();
+    for (eng::Node* c : chooser()->getLevelCells()) {
+        auto* number = dynamic_cast<eng::Label*>(c->getChildByName("levelnumlb"));
+        auto* b = dynamic_cast<eng::ui::Button*>(c->getChildByName("levelbtn"));
+        ASSERT_TRUE(number && b);
+        EXPECT_LE(number->getContentSize().width, b->getContentSize().width - 30);
+    }
+    // The same page when the first gift is the next level.
+    setStars({4});
+    chooser()->loadLevels(0);
+    frames(2);
+    save("levels_gift_next");
+}
+
+TEST_P(ChooserScreens, ThePageOfTheNextLevelInAPackageOfThreePages) {
+    useLevels({45}, {{0, {30}}});
+    setStars({23});
+    ASSERT_TRUE(open(0, 0));
+    frames(2);
+    save("levels_second_page");
+    expectLabelsOnScreen();
+    auto* dots = chooser()->getLevelsPageView()->getIndicator();
+    ASSERT_TRUE(dots);
+    ASSERT_EQ(dots->getIndexNodes().size(), 3u);
+    EXPECT_EQ(dots->getIndicatedIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChooserScreens, ::testing::Values("en", "ru"));
