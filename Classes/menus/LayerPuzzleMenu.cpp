@@ -316,7 +316,9 @@ void LayerPuzzleMenu::goBack() {
 // ---- levels page ----
 
 eng::Vec2 LayerPuzzleMenu::cellPosition(int32_t levelIndex, const eng::Size& pageSize) {
-    const float Wp = pageSize.width, Hp = pageSize.height;
+    // A landscape window would spread the four columns over its whole
+    // width; they keep to a grid no wider than a tablet's page.
+    const float Wp = std::min(pageSize.width, kGridMaxWidth), Hp = pageSize.height;
     const int colHalf = static_cast<int>((Wp - 100) * 0.125f);
     const int rowHalf = static_cast<int>((Hp - 300) / 10);
     const int onPage = levelIndex % kLevelsPerPage;

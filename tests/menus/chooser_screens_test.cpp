@@ -131,13 +131,13 @@ TEST_P(ChooserScreens, ThePageOfTheNextLevelInAPackageOfThreePages) {
     EXPECT_EQ(dots->getIndicatedIndex(), 1);
 }
 
-// A tall phone and a tablet: the window is 1136 points high and as wide as
-// its shape makes it.
+// A tall phone, a tablet and a landscape window: the window is 1136 points
+// high and as wide as its shape makes it.
 TEST_P(ChooserScreens, OtherWindowShapes) {
     const struct {
         const char* name;
         float w, h;
-    } shapes[] = {{"tall", 540, 1170}, {"tablet", 852, 1136}};
+    } shapes[] = {{"tall", 540, 1170}, {"tablet", 852, 1136}, {"landscape", 1136, 640}};
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
         // A new window: a renderer of its size.
@@ -164,16 +164,20 @@ TEST_P(ChooserScreens, OtherWindowShapes) {
         frames(2);
         save(std::string("levels_") + shape.name);
         expectLabelsOnScreen();
-        // Boxes side by side never touch, and every box is on the window.
+        // Boxes side by side never touch, nor stand further apart than on a
+        // tablet, and every box is on the window; the grid is centred.
         for (int i = 0; i < 12; ++i) {
             SCOPED_TRACE(i);
             const eng::Rect b = worldBox(box(i));
             EXPECT_GE(b.getMinX(), 0);
             EXPECT_LE(b.getMaxX(), width);
             if (i % 4 < 3) {
-                EXPECT_GE(worldBox(box(i + 1)).getMinX() - b.getMaxX(), 10);
+                const float gap = worldBox(box(i + 1)).getMinX() - b.getMaxX();
+                EXPECT_GE(gap, 10);
+                EXPECT_LE(gap, 100);
             }
         }
+        EXPECT_NEAR(worldBox(box(0)).getMinX() + worldBox(box(3)).getMaxX(), width, 8);
         // The smaller boxes still take their taps.
         tap(box(3));
         seconds(0.6);
