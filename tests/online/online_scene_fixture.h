@@ -157,11 +157,13 @@ protected:
         }
         table()->addBoard(boardlayer::boardWith(filled));
         BlockCom* bar = table()->getBlocks()[0];
-        bar->changeMatrix(lines == 1 ? boardlayer::shape(BLOCK_SINGLE, 3) : boardlayer::shape(2 + lines, 3, 1));
+        bar->changeMatrix(lines == 1 ? boardlayer::shape(BLOCK_SINGLE, 3)
+                                     : boardlayer::shape(2 + lines, 3, 1));
         int minRow = 99, minCol = 99;
         for (int r = 0; r < 19; ++r)
             for (int c = 0; c < 10; ++c)
-                if ((*bar->getTableMatrix())[r][c]) minRow = std::min(minRow, r), minCol = std::min(minCol, c);
+                if ((*bar->getTableMatrix())[r][c])
+                    minRow = std::min(minRow, r), minCol = std::min(minCol, c);
         ASSERT_TRUE(table()->checkDropBlockAvailable(bar, 5 - minRow, 9 - minCol));
         // As a drop that fits places it.
         table()->placeBlockToBoard(bar, eng::Vec2(float(9 - minCol), float(5 - minRow)));
