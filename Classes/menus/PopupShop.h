@@ -1,8 +1,9 @@
 // The coin shop: a panel popup with the player's coin count and one tile that
 // plays a rewarded video and pays 30 coins once the video reports its reward.
 // The shop takes the rewarded-video listener slot when it is shown and keeps it
-// while shown or while a video it started runs, so the video events of another
-// screen (the in-game HUD's free hint) never pay shop coins. A grant adds to
+// while shown, while a video it started runs, or until the video it asked for
+// when built is answered, so the video events of another screen (the in-game
+// HUD's free hint) never pay shop coins. A grant adds to
 // the player record's gold as it stands at that moment.
 #pragma once
 
@@ -66,4 +67,6 @@ private:
     bool rewarded = false;
     // A video started from this shop has not closed yet.
     bool videoRunning = false;
+    // The video the shop asked for when it was built has not been answered.
+    bool loadPending = false;
 };
