@@ -144,7 +144,9 @@ void PopupShop::holdVideoListener() {
 }
 
 void PopupShop::releaseVideoListenerWhenIdle() {
-    if (!isShowing && !videoRunning) admob()->clearListener(this);
+    if (isShowing || videoRunning || admob()->getListener() != this) return;
+    admob()->setListener(nullptr);
+    if (onVideoSlotReleased) onVideoSlotReleased();
 }
 
 void PopupShop::onChangeLanguage(eng::Ref*) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/render/label.h"
 #include "services/host/AdmobHelper.h"
@@ -52,6 +54,11 @@ public:
     // saves, plays the coin sound and posts "shopbuydone".
     void onAchieveCoin(int32_t amount);
 
+    // Runs when the shop gives the slot up (hidden, its own video closed), so
+    // the screen below can take it back: otherwise the video events, the
+    // "loaded" report among them, would reach nobody.
+    void setOnVideoSlotReleased(std::function<void()> callback) { onVideoSlotReleased = std::move(callback); }
+
     int32_t getCoins() const { return coins; }
     eng::Label* getCoinLabel() const { return coinLabel; }
     bool getRewarded() const { return rewarded; }
@@ -66,4 +73,5 @@ private:
     bool rewarded = false;
     // A video started from this shop has not closed yet.
     bool videoRunning = false;
+    std::function<void()> onVideoSlotReleased;
 };
