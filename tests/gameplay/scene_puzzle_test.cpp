@@ -123,6 +123,29 @@ TEST_F(PuzzleScene, ALevelWonAtItsHintsIsFinishedSavedAndClosedByThePopupOnItsTi
     EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
 }
 
+TEST_F(PuzzleScene, AWinLeftBeforeItsShowerLeavesNoShowerForTheNextLoss) {
+    startPuzzle(0, 0);
+    winByHints();
+    seconds(0.75);
+    ASSERT_TRUE(complete()->isVisible());
+    // Replay shows at 0.75 s, the shower would start at 0.9 s.
+    seconds(0.77);
+    ASSERT_TRUE(complete()->getReplayButton()->isVisible());
+    tap(complete()->getReplayButton());
+    seconds(1);
+    EXPECT_FALSE(complete()->isVisible());
+    EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
+
+    // The pieces away from their hints: tiles stay, or the rest fit nowhere.
+    playAwayFromHints();
+    seconds(1.5);
+    ASSERT_TRUE(complete()->isVisible());
+    EXPECT_EQ(complete()->getTitleLabel()->getString(), "Level Failed");
+    seconds(1);
+    EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
+    EXPECT_FALSE(complete()->getStarParticles()->isVisible());
+}
+
 TEST_F(PuzzleScene, ALevelEndingWithTilesOnTheBoardIsLostAndItsNextLevelStaysShut) {
     record().freeHint = 2;
     startPuzzle(0, 0);
