@@ -149,7 +149,9 @@ void PopupShop::holdVideoListener() {
 }
 
 void PopupShop::releaseVideoListenerWhenIdle() {
-    if (!isShowing && !videoRunning && !loadPending) admob()->clearListener(this);
+    if (isShowing || videoRunning || loadPending || admob()->getListener() != this) return;
+    admob()->setListener(nullptr);
+    if (onVideoSlotReleased) onVideoSlotReleased();
 }
 
 void PopupShop::onChangeLanguage(eng::Ref*) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/render/label.h"
 #include "services/host/AdmobHelper.h"
@@ -53,6 +55,11 @@ public:
     // saves, plays the coin sound and posts "shopbuydone".
     void onAchieveCoin(int32_t amount);
 
+    // Runs when the shop gives the slot up (hidden, its video closed, its load
+    // answered), so the screen below can take it back: otherwise the video
+    // events, the "loaded" report among them, would reach nobody.
+    void setOnVideoSlotReleased(std::function<void()> callback) { onVideoSlotReleased = std::move(callback); }
+
     int32_t getCoins() const { return coins; }
     eng::Label* getCoinLabel() const { return coinLabel; }
     bool getRewarded() const { return rewarded; }
@@ -69,4 +76,5 @@ private:
     bool videoRunning = false;
     // The video the shop asked for when it was built has not been answered.
     bool loadPending = false;
+    std::function<void()> onVideoSlotReleased;
 };

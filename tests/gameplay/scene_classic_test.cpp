@@ -36,13 +36,6 @@ protected:
         return labelsShowing(LanguageManager::getInstance()->getStringForKey("scenegameplay_newhighscore"))
             .size();
     }
-    // Praise pictures on the effects layer.
-    static size_t praiseShown() {
-        size_t n = 0;
-        for (eng::Node* child : EffectManager::getInstance()->getChildren())
-            if (auto* s = dynamic_cast<eng::Sprite*>(child)) n += s->getFrameName().rfind("txt_", 0) == 0;
-        return n;
-    }
     // A saved game whose next placement (slot 1 at column 0, row 5) leaves no
     // piece that fits, with the running score given.
     static void saveLastMove(int64_t score) {
