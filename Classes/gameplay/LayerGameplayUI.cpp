@@ -76,6 +76,13 @@ void LayerGameplayUI::onEnter() {
     AdmobHelper::getInstance()->setListener(this);
 }
 
+void LayerGameplayUI::takeVideoSlotBack() {
+    if (!isRunning()) return;
+    auto* ads = AdmobHelper::getInstance();
+    ads->setListener(this);
+    setBtnAdrewardEnable(ads->isRewardLoaded());
+}
+
 void LayerGameplayUI::onExit() {
     AdmobHelper::getInstance()->clearListener(this);
     eng::Layer::onExit();

@@ -4,7 +4,8 @@
 // the running classic score in its label, decides when a new best is passed,
 // and runs the rewarded video that grants one free hint. While on screen it is
 // the rewarded-video listener, and it takes the slot again before it shows a
-// video, so the events of its own video always reach it. Every operation
+// video, so the events of its own video always reach it; a shop that closes
+// over the game hands the slot back to it. Every operation
 // checks that its widget exists: a widget the form did not build stays null.
 #pragma once
 
@@ -34,6 +35,11 @@ public:
     // Takes the rewarded-video slot / gives it up while it still holds it.
     void onEnter() override;
     void onExit() override;
+    // Takes the slot back from a screen that held it over the game (the
+    // shop) and sets the video button from the host's answer, since the load
+    // reports of that time went to the other screen. Nothing once the HUD has
+    // left the running scene.
+    void takeVideoSlotBack();
 
     // Builds the classic form (0), the puzzle form (1), or neither.
     void initUIBaseOnGameMode(int mode);

@@ -100,6 +100,7 @@ void PopupCompleteLevel::prepareAndShow(SceneGameplay* scene, bool win, std::vec
     gameplayScene = scene;
     if (eng::Node* old = getChildByTag(kGiftEffectTag)) old->removeFromParent();
     stopAllActionsByTag(kShowerTag);
+    hideParticles();
     gameplay::clearShareGuard(this, sharing);
 
     if (titleLabel)
@@ -186,6 +187,13 @@ void PopupCompleteLevel::starLanded(bool win) {
 
 void PopupCompleteLevel::hide() {
     BasePopup::hide();
+    // Next can be pressed before the shower is due: a shower started on the
+    // hidden popup would still be running when it shows a lost level.
+    stopAllActionsByTag(kShowerTag);
+    hideParticles();
+}
+
+void PopupCompleteLevel::hideParticles() {
     for (eng::ParticleSystem* particles : {starParticles, congratsParticles})
         if (particles) particles->setVisible(false);
 }

@@ -62,6 +62,7 @@ public:
 private:
     // The star has arrived: the sound of the outcome, and sparks on a win.
     void starLanded(bool win);
+    void hideParticles();
     void dropStar(float duration, bool win);
     static void fadeInAfter(eng::Node* node, float delay);
 

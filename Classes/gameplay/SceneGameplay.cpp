@@ -60,6 +60,8 @@ SceneGameplay::SceneGameplay() {
 }
 
 SceneGameplay::~SceneGameplay() {
+    // A shop kept alive a moment longer than the scene must not call into it.
+    if (popupShop) popupShop->setOnVideoSlotReleased(nullptr);
     MultiPlayerHelpers::getInstance()->clearListener(this);
     auto* center = eng::NotificationCenter::getInstance();
     center->removeObserver(this, kNotificationAccept);
@@ -281,6 +283,10 @@ void SceneGameplay::hintClicked() {
             if (!shop) return;
             addChild(shop, kPopupZ);
             popupShop = shop.get();
+            // Closed, the shop hands the rewarded video back to the HUD.
+            popupShop->setOnVideoSlotReleased([this] {
+                if (layerGameplayUI) layerGameplayUI->takeVideoSlotBack();
+            });
         }
         popupShop->Show();
         return;

@@ -100,6 +100,11 @@ bool PopupShop::init() {
     }
 
     if (!admob()->isRewardLoaded()) {
+        // The answer to this request comes to the shop: in the slot's
+        // previous holder (the start-up's default listener plays every video
+        // it hears of) it would start a video nobody asked for.
+        loadPending = true;
+        holdVideoListener();
         admob()->loadRewardAd(HostSettings::kRewardedAdUnitId);
         setBtnAdrewardEnable(false);
     }
@@ -144,7 +149,9 @@ void PopupShop::holdVideoListener() {
 }
 
 void PopupShop::releaseVideoListenerWhenIdle() {
-    if (!isShowing && !videoRunning) admob()->clearListener(this);
+    if (isShowing || videoRunning || loadPending || admob()->getListener() != this) return;
+    admob()->setListener(nullptr);
+    if (onVideoSlotReleased) onVideoSlotReleased();
 }
 
 void PopupShop::onChangeLanguage(eng::Ref*) {
@@ -240,11 +247,15 @@ void PopupShop::onRewardedVideoAdClosed() {
 void PopupShop::onRewardedVideoAdLoaded() {
     setBtnAdrewardEnable(true);
     eng::log("cpp PopupShop onRewardedVideoAdLoaded");
+    loadPending = false;
+    releaseVideoListenerWhenIdle();
 }
 
 void PopupShop::onRewardedVideoAdFailedToLoad() {
     setBtnAdrewardEnable(false);
     eng::log("cpp PopupShop onRewardedVideoAdFailedToLoad");
+    loadPending = false;
+    releaseVideoListenerWhenIdle();
 }
 
 void PopupShop::onRewardedVideoAdOpened() {

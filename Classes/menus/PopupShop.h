@@ -1,13 +1,16 @@
 // The coin shop: a panel popup with the player's coin count and one tile that
 // plays a rewarded video and pays 30 coins once the video reports its reward.
 // The shop takes the rewarded-video listener slot when it is shown and keeps it
-// while shown or while a video it started runs, so the video events of another
-// screen (the in-game HUD's free hint) never pay shop coins. A grant adds to
+// while shown, while a video it started runs, or until the video it asked for
+// when built is answered, so the video events of another screen (the in-game
+// HUD's free hint) never pay shop coins. A grant adds to
 // the player record's gold as it stands at that moment.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/render/label.h"
 #include "services/host/AdmobHelper.h"
@@ -52,6 +55,11 @@ public:
     // saves, plays the coin sound and posts "shopbuydone".
     void onAchieveCoin(int32_t amount);
 
+    // Runs when the shop gives the slot up (hidden, its video closed, its load
+    // answered), so the screen below can take it back: otherwise the video
+    // events, the "loaded" report among them, would reach nobody.
+    void setOnVideoSlotReleased(std::function<void()> callback) { onVideoSlotReleased = std::move(callback); }
+
     int32_t getCoins() const { return coins; }
     eng::Label* getCoinLabel() const { return coinLabel; }
     bool getRewarded() const { return rewarded; }
@@ -66,4 +74,7 @@ private:
     bool rewarded = false;
     // A video started from this shop has not closed yet.
     bool videoRunning = false;
+    // The video the shop asked for when it was built has not been answered.
+    bool loadPending = false;
+    std::function<void()> onVideoSlotReleased;
 };

@@ -18,6 +18,7 @@
 namespace {
 
 const char* const kNotificationAccept = "acceptinvitation";
+const char* const kKeyAlreadySync = "key_alreadysync";
 
 void hideLoading() {
     if (PopupLoading* loading = PopupLoading::getInstance()) loading->hide();
@@ -64,6 +65,10 @@ bool SceneMainMenu::init() {
     if (!BaseScene::init()) return false;
     SoundManager::getInstance()->playBackgroundMusic();
     initBG(true, true, false);
+    if (auto layer = LayerMainMenu::create()) {
+        addChild(layer.get(), kMenuLayerZ);
+        menuLayer = layer.get();
+    }
     if (PopupInvitation* banner = PopupInvitation::getInstance()) banner->addToLayer(this, kBannerZ);
     keyListener = eng::EventListenerKeyboard::create();
     keyListener->onKeyPressed = [this](eng::KeyCode code, eng::Event* event) {
@@ -83,9 +88,11 @@ void SceneMainMenu::testOnKeyReleased(eng::KeyCode code, eng::Event*) {
     auto confirm = PopupConfirm::create(
         CONFIRM_EXIT_GAME, [] { eng::Director::getInstance()->end(); }, nullptr);
     if (!confirm) return;
-    // Everything is saved before the player is asked.
+    // Everything is saved before the player is asked. While the cloud
+    // question waits for its answer the cloud copy is left as it is: this
+    // record would overwrite it unmerged.
     GameDataManager::getInstance()->saveDataLocal();
-    GameDataManager::getInstance()->saveDataCloud();
+    if (!getChildByTag(kSyncDataTag)) GameDataManager::getInstance()->saveDataCloud();
     UserDefaultEnc::getInstance()->storingAllStringMap();
     addChild(confirm, kQuitConfirmZ, kQuitConfirmTag);
     confirm->Show();
@@ -102,9 +109,46 @@ void SceneMainMenu::onPvPSignInResult(bool signedIn) {
 }
 
 void SceneMainMenu::onLoadGameDataDoneCallback(const std::string& data) {
-    // The cloud copy is only kept here; reconciling it comes with the menus.
     cloudSaveText = data;
+    auto* record = GameDataManager::getInstance();
+    auto* store = UserDefaultEnc::getInstance();
+    if (data.empty()) {
+        eng::log("cpp >>>>> no file exist -> SAVE NEW DATA TO CLOUD");
+        record->saveDataCloud();
+        hideLoading();
+        store->setBoolForKey(kKeyAlreadySync, true);
+        return;
+    }
+    if (store->getBoolForKey(kKeyAlreadySync, false)) {
+        eng::log("cpp ##### is old device");
+        record->saveDataCloud();
+        hideLoading();
+        return;
+    }
+    eng::log("cpp ##### is new device");
     hideLoading();
+    // One question at a time: a cloud text that comes while it is open only
+    // becomes the copy a "yes" merges.
+    if (getChildByTag(kSyncDataTag)) return;
+    auto confirm = PopupConfirm::create(
+        CONFIRM_SYNC_DATA, [this] { takeCloudRecord(); }, [this] { keepLocalRecord(); });
+    if (!confirm) return;
+    addChild(confirm, kSyncDataZ, kSyncDataTag);
+    confirm->Show();
+    // The device counts as synchronised once the player has answered, so a
+    // program closed with the question open asks again at its next start
+    // instead of uploading this record over the cloud copy.
+}
+
+void SceneMainMenu::takeCloudRecord() {
+    GameDataManager::getInstance()->handleDataConflict(cloudSaveText);
+    UserDefaultEnc::getInstance()->setBoolForKey(kKeyAlreadySync, true);
+    eng::NotificationCenter::getInstance()->postNotification(LayerMainMenu::kNotificationUpdateData);
+}
+
+void SceneMainMenu::keepLocalRecord() {
+    GameDataManager::getInstance()->saveDataCloud();
+    UserDefaultEnc::getInstance()->setBoolForKey(kKeyAlreadySync, true);
 }
 
 void SceneMainMenu::onPvPInvitationReceived(const std::string& invitationId, const std::string& inviterName) {

@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "gameplay/SceneGameplay.h"
 #include "gameplay/SceneTutorial.h"
+#include "menus/SceneMainMenu.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 
@@ -13,7 +14,7 @@ int g_package = -1;
 int g_level = -1;
 
 // A classic game that resumes the saved one, as the menu's classic button
-// starts it.
+// starts it (in place of a puzzle level the store lacks).
 eng::RefPtr<eng::Scene> classicGame() {
     auto* selection = GameManager::getInstance();
     selection->setIsMultiPlayerGame(false);
@@ -59,5 +60,5 @@ eng::RefPtr<eng::Scene> createTutorialScene() {
 eng::RefPtr<eng::Scene> createMainMenuScene() {
     if (g_factory) return g_factory();
     if (auto level = requestedLevel()) return level;
-    return classicGame();
+    return SceneMainMenu::create();
 }

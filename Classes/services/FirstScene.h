@@ -1,8 +1,7 @@
 // The scenes the launch can start with: the tutorial until it has been
-// finished, then the main menu, which until its mode buttons exist is a
-// classic game that resumes the saved one. The settings popup replays the
-// tutorial through the same factory. The desktop program can ask for a
-// puzzle level instead of the first scene.
+// finished, then the main menu. The settings popup replays the tutorial
+// through the same factory. The desktop program can ask for a puzzle level
+// instead of the first scene.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 // Whole games played by the desktop program from a script: the tutorial from
-// a fresh profile, a classic game to its game over, and the first puzzle
-// level to its level-complete popup. The
+// a fresh profile, a classic game to its game over, the first puzzle level to
+// its level-complete popup, and a new player's tour from the tutorial through
+// the menus to the main menu's quit. The
 // script is written by playing the same game here first, with the same seed
 // and the same frames (the game is deterministic), noting every touch and
 // wait; the program then plays it headless, and its node tree and settings
@@ -22,17 +23,22 @@
 #include "gameplay/LayerGameplayUI.h"
 #include "gameplay/PopupCompleteLevel.h"
 #include "gameplay/PopupOutOfMove.h"
+#include "gameplay/PopupPause.h"
 #include "engine/engine.h"
 #include "gameplay/EffectManager.h"
 #include "gameplay/LayerTutorial.h"
 #include "gameplay/SceneTutorial.h"
+#include "menus/SceneMainMenu.h"
+#include "menus/ScenePuzzleMenu.h"
 #include "online/PopupInvitation.h"
+#include "platform/desktop/host/DesktopHost.h"
 #include "services/FirstScene.h"
 #include "services/GameApplication.h"
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 #include "services/UserDefaultEnc.h"
+#include "ui/PopupConfirm.h"
 #include "ui/PopupLoading.h"
 #include "ui/PopupManager.h"
 
@@ -110,10 +116,37 @@ protected:
         script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
-    // A profile whose tutorial is done, so the game opens on a classic game.
+    // A finger taps the node's centre; a key goes down and up.
+    void tap(const eng::Node* node) {
+        const eng::Size& size = node->getContentSize();
+        const eng::Vec2 at = node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+        auto* input = eng::Director::getInstance()->getEventDispatcher();
+        input->touchBegan(0, at);
+        eng::Director::getInstance()->stepFrames(1);
+        input->touchEnded(0, at);
+        script << "tap " << point(at) << "\n";
+    }
+    void backKey() {
+        auto* input = eng::Director::getInstance()->getEventDispatcher();
+        input->keyPressed(eng::KeyCode::KEY_BACK);
+        input->keyReleased(eng::KeyCode::KEY_BACK);
+        script << "key back\n";
+    }
+    // A profile whose tutorial is done and whose first start is over, so the
+    // game opens on the main menu, which starts no sign-in of its own.
     static void tutorialDone(const fs::path& dataDir) {
         std::ofstream(dataDir / "settings.json")
-            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\"}";
+            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3")
+            << "\", \"key_firstsignin\": \"" << UserDefaultEnc::encrypteData("0") << "\"}";
+    }
+    eng::Scene* running() const { return eng::Director::getInstance()->getRunningScene(); }
+    // From the main menu into the classic game, its tray in place.
+    void playClassicFromTheMenu() {
+        auto* menu = dynamic_cast<SceneMainMenu*>(running());
+        ASSERT_NE(menu, nullptr);
+        tap(menu->getMenuLayer()->getClassicButton());
+        frames(100);
+        ASSERT_NE(game(), nullptr);
     }
 
     // ---- the run: the program plays the script ----
@@ -128,8 +161,8 @@ protected:
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
-    rapidjson::Document tree() const {
-        std::ifstream f(work / "tree.json");
+    rapidjson::Document tree(const std::string& name = "tree.json") const {
+        std::ifstream f(work / name);
         std::stringstream text;
         text << f.rdbuf();
         rapidjson::Document doc;
@@ -174,7 +207,8 @@ TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
     tutorialDone(work / "rehearsal");
     tutorialDone(work / "run");
     launch(seed);
-    frames(70);
+    frames(1);
+    playClassicFromTheMenu();
     int moves = 0, slot, col, row;
     while (moves < 300 && boardlayer::findMove(table(), slot, col, row)) {
         drop(table()->getBlocks()[size_t(slot)], col, row);
@@ -281,9 +315,11 @@ TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGam
     EXPECT_EQ(runSetting("key_current_score"), "44");
     EXPECT_EQ(runSetting("key_board_game"), board);
 
-    // The next start opens the classic game where the tutorial left it.
+    // The next start opens the main menu (its first: the sign-in a second
+    // later, answered by the desktop host long before the menu is touched),
+    // whose classic button goes on with the game where the tutorial left it.
     script.str("");
-    script << "frames 70\n";
+    script << "frames 300\ntap 320 568\nframes 100\n";
     shot("tutorial_next_start.png");
     ASSERT_EQ(runProgram("tutorial_next_start.txt", ""), 0);
     dump = tree();
@@ -293,4 +329,141 @@ TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGam
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hasText(*hud, "44"));
     EXPECT_EQ(runSetting("key_board_game"), board);
+}
+
+TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromTheMainMenu) {
+    // The rehearsal signs in to a desktop host of its own that answers at
+    // once; the program's host answers within a few hundredths of a second,
+    // long before the menu is touched.
+    desktop_host::DesktopHostOptions o;
+    o.dataDir = (work / "rehearsal").string();
+    o.playerName = "tester";
+    o.answerDelay = std::chrono::milliseconds(0);
+    o.rooms.url = "";
+    auto rehearsalHost = std::make_unique<desktop_host::DesktopHost>(o);
+    HostCalls::setBackend(rehearsalHost.get());
+    auto hostFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            rehearsalHost->waitIdle();
+            eng::Director::getInstance()->stepFrames(1);
+        }
+        script << "frames " << n << "\n";
+    };
+    const uint32_t seed = 31;
+    launch(seed);
+    // A new player: the tutorial's two guided placements, then free play.
+    auto* tutorial = dynamic_cast<SceneTutorial*>(game());
+    ASSERT_NE(tutorial, nullptr);
+    frames(70);
+    drop(table()->getBlocks()[1], 3, 9);
+    frames(156);
+    drop(table()->getBlocks()[0], 4, 8);
+    frames(216);
+    ASSERT_EQ(tutorial->getLayerTutorial()->getCurrentTutorialStep(), TUTORIAL_STEP_CLASSIC);
+    shot("menu_tour_tutorial_free_play.png");
+    // Home through the pause popup: the first main menu shows the sign-in
+    // wait, signs in a second later and fills the empty cloud with this
+    // record.
+    tap(game()->getLayerGameplayUI()->getPauseButton());
+    frames(30);
+    tap(game()->getPopupPause()->getHomeButton());
+    hostFrames(40);
+    auto* menu = dynamic_cast<SceneMainMenu*>(running());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(PopupLoading::getInstance()->isVisible());
+    shot("menu_tour_first_menu_signing_in.png");
+    hostFrames(260);
+    ASSERT_FALSE(PopupLoading::getInstance()->isVisible());
+    ASSERT_EQ(UserDefaultEnc::getInstance()->getStringForKey("key_alreadysync", ""), "1");
+    shot("menu_tour_main_menu.png");
+    // The back key asks; "no" stays.
+    backKey();
+    frames(30);
+    shot("menu_tour_quit_question.png");
+    auto* quit = dynamic_cast<PopupConfirm*>(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag));
+    ASSERT_NE(quit, nullptr);
+    const eng::Node* yesButton = quit->getButtons()[0].get();
+    const eng::Vec2 yesAt = yesButton->convertToWorldSpace(
+        eng::Vec2(yesButton->getContentSize().width / 2, yesButton->getContentSize().height / 2));
+    tap(quit->getButtons()[1].get());
+    frames(30);
+    ASSERT_EQ(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag), nullptr);
+
+    // Classic: one move, then home through the pause popup.
+    tap(menu->getMenuLayer()->getClassicButton());
+    frames(70);
+    ASSERT_NE(game(), nullptr);
+    int slot, col, row;
+    ASSERT_TRUE(boardlayer::findMove(table(), slot, col, row));
+    drop(table()->getBlocks()[size_t(slot)], col, row);
+    frames(75);
+    shot("menu_tour_classic.png");
+    const int64_t score = game()->getLayerGameplayUI()->getCurrentScore();
+    ASSERT_GT(score, 0);
+    tap(game()->getLayerGameplayUI()->getPauseButton());
+    frames(30);
+    tap(game()->getPopupPause()->getHomeButton());
+    frames(40);
+    menu = dynamic_cast<SceneMainMenu*>(running());
+    ASSERT_NE(menu, nullptr);
+    shot("menu_tour_back_home.png");
+
+    // The puzzle chooser, and the back key there.
+    tap(menu->getMenuLayer()->getPuzzleButton());
+    frames(40);
+    ASSERT_NE(dynamic_cast<ScenePuzzleMenu*>(running()), nullptr);
+    shot("menu_tour_puzzle_chooser.png");
+    backKey();
+    frames(40);
+    menu = dynamic_cast<SceneMainMenu*>(running());
+    ASSERT_NE(menu, nullptr);
+    script << "tree " << (work / "home_tree.json").string() << "\n";
+    shot("menu_tour_home_from_chooser.png");
+    // Quit: the back key asks, "yes" ends the program there and then.
+    backKey();
+    frames(30);
+    quit = dynamic_cast<PopupConfirm*>(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag));
+    ASSERT_NE(quit, nullptr);
+    tap(quit->getButtons()[0].get());
+    ASSERT_TRUE(eng::Director::getInstance()->isEnded());
+    // The program then saves as a closed window does.
+    app->applicationDidEnterBackground();
+    const std::string record = UserDefaultEnc::getInstance()->getStringForKey("userdata", "");
+    app.reset();
+    HostCalls::setBackend(nullptr);
+    rehearsalHost.reset();
+    eng::Director::getInstance()->reset();
+    forgetEverything();
+
+    ASSERT_EQ(runProgram("menu_tour.txt", "--player-name tester --seed " + std::to_string(seed)), 0);
+    // Back from the chooser on a main menu; the dump at the script's end
+    // never ran: "yes" had ended the program.
+    rapidjson::Document dump = tree("home_tree.json");
+    ASSERT_TRUE(dump.IsObject());
+    EXPECT_STREQ(dump["type"].GetString(), "SceneMainMenu");
+    EXPECT_FALSE(fs::exists(work / "tree.json"));
+    EXPECT_EQ(runSetting("key_tutorialstep"), "3");
+    EXPECT_EQ(runSetting("key_firstsignin"), "0");
+    EXPECT_EQ(runSetting("key_alreadysignin"), "1");
+    EXPECT_EQ(runSetting("key_alreadysync"), "1");
+    EXPECT_EQ(runSetting("key_current_score"), std::to_string(score));
+    EXPECT_EQ(runSetting("userdata"), record);
+    // The desktop host's cloud holds the record of the first start.
+    std::ifstream cloud(work / "run" / "cloud" / "tester" / "TarvolinClassicV2.json");
+    EXPECT_TRUE(cloud.good());
+
+    // Another start: the back key and "yes" end the program there and then,
+    // saving as a closed window does.
+    script.str("");
+    script << "frames 90\nkey back\nframes 30\n";
+    script << "tap " << point(yesAt) << "\nframes 30\n";
+    fs::remove(work / "tree.json");
+    fs::remove(work / "run" / "settings.json");
+    std::ofstream(work / "run" / "settings.json")
+        << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\", \"key_firstsignin\": \""
+        << UserDefaultEnc::encrypteData("0") << "\"}";
+    ASSERT_EQ(runProgram("menu_quit_yes.txt", "--player-name tester"), 0);
+    // The tree dump at the script's end never ran: the program had ended.
+    EXPECT_FALSE(fs::exists(work / "tree.json"));
+    EXPECT_NE(runSetting("userdata"), "");
 }

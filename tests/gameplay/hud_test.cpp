@@ -269,6 +269,105 @@ TEST_F(Hud, AVideoStartedFromTheHudPaysTheHudAlsoAfterTheShopWasShown) {
     EXPECT_EQ(hud()->getHintCountLabel()->getString(), "1");
 }
 
+TEST_F(Hud, AClosedShopHandsTheVideoBackToTheHudWhoseButtonFollowsTheHost) {
+    // How the video stands when the shop closes, and what the HUD's button
+    // shows then and after the host's next "loaded" report.
+    struct Case {
+        const char* name;
+        bool watchInShop;       // a video is watched in the shop first
+        bool hideWhileRunning;  // the shop goes while its video still plays
+        bool loadedAtClose;     // the host's answer when the shop has closed
+    };
+    const Case cases[] = {
+        {"a video loaded while the shop was up", false, false, true},
+        {"the shop's own video used the loaded one", true, false, false},
+        {"the shop closed under its own video", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        videoLoaded(true);
+        record().gold = 10;
+        record().freeHint = 0;
+        startPuzzle(0, 0);
+        // The HUD's video has just closed: its button waits for a new load.
+        tap(hud()->getVideoButton());
+        hostPlaysVideo(false);
+        ASSERT_FALSE(hud()->getVideoButton()->isEnabled());
+
+        tap(hud()->getHintButton());
+        PopupShop* shop = scene->getPopupShop();
+        ASSERT_NE(shop, nullptr);
+        seconds(0.5);
+        EXPECT_EQ(AdmobHelper::getInstance()->getListener(), shop);
+        // The load the HUD asked for arrives while the shop holds the slot.
+        HostCallbacks::nativeRewardedVideoAdLoaded();
+        frames(1);
+        EXPECT_FALSE(hud()->getVideoButton()->isEnabled());
+
+        if (c.watchInShop) {
+            tap(shop->getContentNode()->getChildByTag(PopupShop::kWatchVideoTag));
+            HostCallbacks::nativeRewardedVideoAdOpened();
+            HostCallbacks::nativeRewarded();
+            frames(1);
+            if (c.hideWhileRunning) {
+                shop->Hide();
+                seconds(0.5);
+                // The shop keeps the slot until its video closes.
+                EXPECT_EQ(AdmobHelper::getInstance()->getListener(), shop);
+            }
+            videoLoaded(c.loadedAtClose);
+            HostCallbacks::nativeRewardedVideoAdClosed();
+            frames(1);
+            EXPECT_EQ(record().gold, 40);
+            // "shopbuydone" counts the HUD's coins up under the shop.
+            seconds(0.5);
+            EXPECT_EQ(hud()->getCoinLabel()->getString(), "40");
+        }
+        videoLoaded(c.loadedAtClose);
+        if (!c.hideWhileRunning) {
+            shop->Hide();
+            seconds(0.5);
+        }
+        ASSERT_FALSE(shop->isVisible());
+        EXPECT_EQ(AdmobHelper::getInstance()->getListener(), hud());
+        EXPECT_EQ(hud()->getVideoButton()->isEnabled(), c.loadedAtClose);
+
+        // The next load report reaches the HUD.
+        videoLoaded(true);
+        HostCallbacks::nativeRewardedVideoAdLoaded();
+        frames(1);
+        EXPECT_TRUE(hud()->getVideoButton()->isEnabled());
+        tap(hud()->getVideoButton());
+        hostPlaysVideo(true);
+        EXPECT_EQ(record().freeHint, 1);
+        EXPECT_EQ(record().gold, c.watchInShop ? 40 : 10);
+        eng::Director::getInstance()->reset();
+        scene = nullptr;
+    }
+}
+
+TEST_F(Hud, AShopLeftWithTheSceneHandsTheVideoToNobody) {
+    videoLoaded(true);
+    record().gold = 10;
+    startPuzzle(0, 0);
+    tap(hud()->getHintButton());
+    eng::RefPtr<PopupShop> shop(scene->getPopupShop());
+    ASSERT_TRUE(shop);
+    seconds(0.5);
+    // The game goes while the shop is up; the shop, closed later, finds
+    // no HUD on screen to hand the slot to.
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
+    auto next = SceneGameplay::create();
+    eng::Director::getInstance()->replaceScene(next.get());
+    seconds(0.7);
+    EXPECT_EQ(AdmobHelper::getInstance()->getListener(), next->getLayerGameplayUI());
+    scene = nullptr;
+    frames(2);
+    shop->Hide();
+    seconds(0.5);
+    EXPECT_EQ(AdmobHelper::getInstance()->getListener(), next->getLayerGameplayUI());
+}
+
 TEST_F(Hud, AClassicHudPaysARewardWithoutAFlightToAMissingHintButton) {
     startClassic();
     record().freeHint = 0;

@@ -36,13 +36,6 @@ protected:
         return labelsShowing(LanguageManager::getInstance()->getStringForKey("scenegameplay_newhighscore"))
             .size();
     }
-    // Praise pictures on the effects layer.
-    static size_t praiseShown() {
-        size_t n = 0;
-        for (eng::Node* child : EffectManager::getInstance()->getChildren())
-            if (auto* s = dynamic_cast<eng::Sprite*>(child)) n += s->getFrameName().rfind("txt_", 0) == 0;
-        return n;
-    }
     // A saved game whose next placement (slot 1 at column 0, row 5) leaves no
     // piece that fits, with the running score given.
     static void saveLastMove(int64_t score) {
@@ -384,8 +377,11 @@ TEST_F(ClassicScene, AGameResumesWhereItStoodAfterANewApplicationObjectStarts) {
     std::vector<std::string> tray;
     for (int i = 0; i < 3; ++i) tray.push_back(stored(boardlayer::blockKey(i)));
     // The application object of the next start finds only what reached the
-    // device; a player past the tutorial starts on the classic game.
+    // device; a player past the tutorial (and past the first start's
+    // sign-in) starts on the main menu, whose classic button goes on with
+    // the game.
     UserDefaultEnc::getInstance()->setStringForKey("key_tutorialstep", "3");
+    UserDefaultEnc::getInstance()->setStringForKey("key_firstsignin", "0");
     UserDefaultEnc::getInstance()->storingAllStringMap();
     eng::Director::getInstance()->reset();
     scene = nullptr;
@@ -395,7 +391,11 @@ TEST_F(ClassicScene, AGameResumesWhereItStoodAfterANewApplicationObjectStarts) {
 
     auto app = createGameApplication();
     ASSERT_TRUE(app->applicationDidFinishLaunching());
-    frames(70);
+    auto* menu = dynamic_cast<SceneMainMenu*>(running());
+    ASSERT_NE(menu, nullptr);
+    frames(1);
+    tap(menu->getMenuLayer()->getClassicButton());
+    frames(100);
     auto* resumed = dynamic_cast<SceneGameplay*>(running());
     ASSERT_NE(resumed, nullptr);
     EXPECT_EQ(resumed->getLayerGameplayUI()->getCurrentScore(), score);

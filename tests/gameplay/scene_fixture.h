@@ -247,6 +247,13 @@ protected:
             if (l == line) return true;
         return false;
     }
+    // Praise pictures on the effects layer.
+    static size_t praiseShown() {
+        size_t n = 0;
+        for (eng::Node* child : EffectManager::getInstance()->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(child)) n += s->getFrameName().rfind("txt_", 0) == 0;
+        return n;
+    }
     // Nodes below `root` (itself included) of a type, in drawing order.
     template <class T>
     static std::vector<T*> find(eng::Node* root) {

@@ -123,6 +123,29 @@ TEST_F(PuzzleScene, ALevelWonAtItsHintsIsFinishedSavedAndClosedByThePopupOnItsTi
     EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
 }
 
+TEST_F(PuzzleScene, AWinLeftBeforeItsShowerLeavesNoShowerForTheNextLoss) {
+    startPuzzle(0, 0);
+    winByHints();
+    seconds(0.75);
+    ASSERT_TRUE(complete()->isVisible());
+    // Replay shows at 0.75 s, the shower would start at 0.9 s.
+    seconds(0.77);
+    ASSERT_TRUE(complete()->getReplayButton()->isVisible());
+    tap(complete()->getReplayButton());
+    seconds(1);
+    EXPECT_FALSE(complete()->isVisible());
+    EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
+
+    // The pieces away from their hints: tiles stay, or the rest fit nowhere.
+    playAwayFromHints();
+    seconds(1.5);
+    ASSERT_TRUE(complete()->isVisible());
+    EXPECT_EQ(complete()->getTitleLabel()->getString(), "Level Failed");
+    seconds(1);
+    EXPECT_FALSE(complete()->getCongratsParticles()->isVisible());
+    EXPECT_FALSE(complete()->getStarParticles()->isVisible());
+}
+
 TEST_F(PuzzleScene, ALevelEndingWithTilesOnTheBoardIsLostAndItsNextLevelStaysShut) {
     record().freeHint = 2;
     startPuzzle(0, 0);
@@ -235,6 +258,22 @@ TEST_F(PuzzleScene, WithoutEnoughCoinsTheHintOpensTheShopOnceBuiltAndChangesNoth
     eng::NotificationCenter::getInstance()->postNotification("shopbuydone");
     seconds(0.5);
     EXPECT_EQ(coinsShown(), 95);
+
+    // Once every hint shows, a press the coins cannot pay still opens the
+    // shop, and takes nothing.
+    shop->Hide();
+    seconds(0.5);
+    const int pieces = int(table()->getBlocks().size());
+    record().freeHint = pieces;
+    for (int i = 0; i < pieces; ++i) tap(hud()->getHintButton());
+    ASSERT_TRUE(board()->isShowedAllHint());
+    ASSERT_FALSE(shop->isVisible());
+    record().gold = 30;
+    record().freeHint = 0;
+    tap(hud()->getHintButton());
+    EXPECT_TRUE(shop->isVisible());
+    EXPECT_EQ(record().gold, 30);
+    EXPECT_EQ(board()->getHintPrice(), 50);
 }
 
 TEST_F(PuzzleScene, OnlyAPositiveCountOfFreeHintsPaysForAHint) {
@@ -472,4 +511,16 @@ TEST_F(PuzzleScene, ALevelKeepsPlayingByPuzzleRulesWhenTheSelectionChangesMode) 
     EXPECT_EQ(hud()->getCurrentScore(), 0);
     hud()->setHighestScore(99);
     hud()->resetCurrentScore();
+}
+
+TEST_F(PuzzleScene, AMoveThatClearsTwoRunsInALevelIsPraisedButCountsNoScore) {
+    startPuzzle(0, 0);
+    UserDefaultEnc::getInstance()->setStringForKey("key_current_score", "7");
+    // The table's report of a move: one run, then two runs.
+    scene->onIncreaseScoreV2(10, 3, eng::Vec2::ZERO);
+    EXPECT_EQ(praiseShown(), 0u);
+    scene->onIncreaseScoreV2(20, 3, eng::Vec2::ZERO);
+    EXPECT_EQ(praiseShown(), 1u);
+    EXPECT_EQ(stored("key_current_score"), "7");
+    EXPECT_EQ(hud()->getCurrentScore(), 0);
 }

@@ -420,9 +420,8 @@ TEST_F(Tutorial, TheLaunchStartsTheTutorialUntilItIsDoneAndTheFactoryReplaysIt) 
             EXPECT_EQ(tutorial->getLayerTutorial()->getCurrentTutorialStep(), TUTORIAL_STEP_COLUMNS);
             EXPECT_EQ(stored("key_tutorialstep"), "1");
         } else {
-            auto* game = dynamic_cast<SceneGameplay*>(running());
-            ASSERT_NE(game, nullptr);
-            EXPECT_EQ(game->getGameMode(), GAME_MODE_CLASSIC);
+            // Done: the main menu.
+            EXPECT_NE(dynamic_cast<SceneMainMenu*>(running()), nullptr);
         }
         app.reset();
         eng::Director::getInstance()->reset();

@@ -9,6 +9,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/render/animation.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "menus/SceneMainMenu.h"
 #include "services/GameApplication.h"
 #include "services/GameDataManager.h"
 #include "services/LanguageManager.h"
@@ -65,6 +66,7 @@ TEST_F(GameApplicationTest, AFinishedTutorialStartsTheMainMenuWithTheSavedRecord
     ASSERT_TRUE(app->applicationDidFinishLaunching());
     EXPECT_GE(logIndex("cpp GameApplication launch 13 first scene: main menu"), 0);
     EXPECT_EQ(GameDataManager::getInstance()->userData.gold, 123);
+    EXPECT_NE(dynamic_cast<SceneMainMenu*>(eng::Director::getInstance()->getRunningScene()), nullptr);
 }
 
 TEST_F(GameApplicationTest, TheTutorialStepIsReadAsLeadingDigits) {

@@ -18,6 +18,9 @@
 #ifndef TARVOLIN_STORE_LINK
 #define TARVOLIN_STORE_LINK ""
 #endif
+#ifndef TARVOLIN_SHARE_DIALOG_LINK
+#define TARVOLIN_SHARE_DIALOG_LINK ""
+#endif
 
 namespace HostSettings {
 inline constexpr const char* kRewardedAdUnitId = TARVOLIN_REWARDED_AD_UNIT_ID;
@@ -25,6 +28,8 @@ inline constexpr const char* kLeaderboardClassic = TARVOLIN_LEADERBOARD_CLASSIC;
 inline constexpr const char* kLeaderboardOnline = TARVOLIN_LEADERBOARD_ONLINE;
 inline constexpr const char* kMoreGamesLink = TARVOLIN_MORE_GAMES_LINK;
 inline constexpr const char* kStoreLink = TARVOLIN_STORE_LINK;
+// The link handed with the main menu's share dialog.
+inline constexpr const char* kShareDialogLink = TARVOLIN_SHARE_DIALOG_LINK;
 // The cloud saved game of the player record.
 inline constexpr const char* kSavedGameName = "TarvolinClassicV2";
 inline constexpr const char* kSavedGameDescription = "Saved Game Data";

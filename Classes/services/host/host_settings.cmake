@@ -6,6 +6,7 @@ set(TARVOLIN_LEADERBOARD_CLASSIC "classic" CACHE STRING "Leaderboard id of the c
 set(TARVOLIN_LEADERBOARD_ONLINE "online" CACHE STRING "Leaderboard id of the online wins")
 set(TARVOLIN_MORE_GAMES_LINK "" CACHE STRING "Link of the more-games button")
 set(TARVOLIN_STORE_LINK "" CACHE STRING "Store link used in share texts")
+set(TARVOLIN_SHARE_DIALOG_LINK "" CACHE STRING "Link passed with the main menu's share dialog")
 
 if(TARGET tarvolin_game)
   get_target_property(_tarvolin_game_type tarvolin_game TYPE)
@@ -19,5 +20,6 @@ if(TARGET tarvolin_game)
     TARVOLIN_LEADERBOARD_CLASSIC="${TARVOLIN_LEADERBOARD_CLASSIC}"
     TARVOLIN_LEADERBOARD_ONLINE="${TARVOLIN_LEADERBOARD_ONLINE}"
     TARVOLIN_MORE_GAMES_LINK="${TARVOLIN_MORE_GAMES_LINK}"
-    TARVOLIN_STORE_LINK="${TARVOLIN_STORE_LINK}")
+    TARVOLIN_STORE_LINK="${TARVOLIN_STORE_LINK}"
+    TARVOLIN_SHARE_DIALOG_LINK="${TARVOLIN_SHARE_DIALOG_LINK}")
 endif()

@@ -1,0 +1,364 @@
+#include "menus/LayerMainMenu.h"
+
+#include <cstdio>
+
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/notification_center.h"
+#include "gameplay/GameplayWidgets.h"  // parseDecimal, the reading of "key_rated"
+#include "gameplay/SceneGameplay.h"
+#include "menus/ScenePuzzleMenu.h"
+#include "online/SceneMultiplayer.h"
+#include "services/GameDataManager.h"
+#include "services/GameManager.h"
+#include "services/LanguageManager.h"
+#include "services/MultiLanguageManager.h"
+#include "services/SoundManager.h"
+#include "services/UserDefaultEnc.h"
+#include "services/Util.h"
+#include "services/host/HostSettings.h"
+#include "services/host/NativeUtils.h"
+#include "ui/PopupLoading.h"
+
+namespace {
+
+const eng::Color4B kOutline(0, 227, 255, 255);
+const int kOutlineWidth = 2;
+const eng::Color4B kButtonTitleColour(0, 173, 255, 255);
+// The mode buttons' icons sit above their titles.
+const float kModeIconRaise = 17;
+const float kModeTitleDrop = -25;
+// Room left on each side of a mode button's title.
+const float kModeTitleMargin = 16;
+// The widest a caption or a counter may be and stay clear of the cup.
+const float kCounterRoom = 140;
+
+const char* const kKeyRated = "key_rated";
+const char* const kShareTitle = "Tarvolin Classic: Multiplayer!";
+const char* const kShareFormat =
+    "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my score? ";
+
+void track(const char* label) {
+    NativeUtils::googleTracking("", "MainMenu", "Button", label, 0);
+}
+void click() {
+    SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
+}
+std::string text(const char* key) {
+    return LanguageManager::getInstance()->getStringForKey(key);
+}
+std::string currentFont() {
+    return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
+}
+bool ratedBefore() {
+    return gameplay::parseDecimal(UserDefaultEnc::getInstance()->getStringForKey(kKeyRated, "0")) != 0;
+}
+void replaceWith(eng::RefPtr<eng::Scene> scene) {
+    if (scene) eng::Director::getInstance()->replaceScene(scene.get());
+}
+
+// The title animation of "10x10": a squash and a bounce, a wobble, a rest.
+eng::RefPtr<eng::Action> titleAnimation() {
+    auto cycle = eng::Sequence::create(eng::ScaleTo::create(0.15f, 0.8f), eng::ScaleTo::create(0.2f, 1.2f),
+                                       eng::ScaleTo::create(0.15f, 1.0f), eng::DelayTime::create(0.2f),
+                                       eng::RotateBy::create(0.1f, 20), eng::RotateBy::create(0.2f, -40),
+                                       eng::RotateBy::create(0.1f, 20), eng::DelayTime::create(0.5f));
+    auto forever = eng::RepeatForever::create(cycle.get());
+    forever->setTag(LayerMainMenu::kTitleAnimationTag);
+    return forever;
+}
+
+}  // namespace
+
+eng::RefPtr<LayerMainMenu> LayerMainMenu::create() {
+    return eng::makeRef<LayerMainMenu>();
+}
+
+LayerMainMenu::LayerMainMenu() {
+    auto* centre = eng::NotificationCenter::getInstance();
+    centre->addObserver(
+        this, [this](eng::Ref* sender) { onChangeLanguage(sender); }, kNotificationChangeLanguage, this);
+    centre->addObserver(
+        this, [this](eng::Ref* sender) { onUpdateDataUI(sender); }, kNotificationUpdateData, this);
+}
+
+LayerMainMenu::~LayerMainMenu() {
+    auto* centre = eng::NotificationCenter::getInstance();
+    centre->removeObserver(this, kNotificationChangeLanguage);
+    centre->removeObserver(this, kNotificationUpdateData);
+}
+
+template <class T>
+T* LayerMainMenu::addElement(const eng::RefPtr<T>& node) {
+    if (!node) return nullptr;
+    addChild(node.get(), 0);
+    elements_.push_back(node.get());
+    return node.get();
+}
+
+bool LayerMainMenu::init() {
+    if (!eng::Layer::init()) return false;
+    laidOn_ = VisibleArea::current();
+    visibleSize = laidOn_.size;
+    visibleOrigin = laidOn_.origin;
+    // The title above the centre, the band with the cup and the counters
+    // below the title, the buttons from the centre down.
+    const eng::Vec2 centre = laidOn_.centre();
+    const eng::Vec2 title = centre + eng::Vec2(0, 490);
+    const eng::Vec2 band = title + eng::Vec2(0, -260);
+    buildTitle(title, band);
+    buildCounters(band);
+    buildButtons(centre);
+    if (auto shop = PopupShop::create()) {
+        addChild(shop.get(), 0);
+        popupShop = shop.get();
+    }
+    if (auto setting = PopupSetting::create()) {
+        addChild(setting.get(), 0);
+        popupSetting = setting.get();
+    }
+    return true;
+}
+
+// ---- layout ----
+
+void LayerMainMenu::buildTitle(const eng::Vec2& title, const eng::Vec2& band) {
+    const eng::Vec2 subtitle = title + eng::Vec2(-50, -85);
+    titleSprite = addElement(Util::createSprite("title_txt_tarvolin.png", title));
+    subtitleSprite = addElement(Util::createSprite("title_txt_classic.png", subtitle));
+    if (subtitleSprite) subtitleSprite->setScale(0.7f);
+    subtitleNumberSprite =
+        addElement(Util::createSprite("title_txt_number.png", subtitle + eng::Vec2(250, 0)));
+    if (subtitleNumberSprite) subtitleNumberSprite->runAction(titleAnimation().get());
+    maskSprite = addElement(Util::createSprite("mask_layer2.png", band));
+    if (maskSprite) maskSprite->setScaleY(0.5f);
+    cupSprite = addElement(Util::createSprite("icon_cup.png", band));
+    if (cupSprite) cupSprite->setScale(0.6f);
+}
+
+void LayerMainMenu::buildCounters(const eng::Vec2& cup) {
+    const dataUserInfo record = GameDataManager::getInstance()->getUserData();
+    classicScoreCaption = addCaption("layer_mainmenu_classicscore", cup + eng::Vec2(-130, 20));
+    classicScoreLabel = addCounter(record.hsClassic, cup + eng::Vec2(-130, 20 - 50));
+    onlineScoreCaption = addCaption("layer_mainmenu_multiscore", cup + eng::Vec2(130, 20));
+    onlineScoreLabel = addCounter(record.winCount, cup + eng::Vec2(130, 20 - 50));
+}
+
+eng::Label* LayerMainMenu::addCaption(const std::string& key, const eng::Vec2& pos) {
+    auto label = Util::createLabel(pos, currentFont(), text(key.c_str()), kCaptionFontSize);
+    if (label) label->enableOutline(kOutline, kOutlineWidth);
+    fitWidth(label.get(), kCounterRoom);
+    return addElement(label);
+}
+
+eng::Label* LayerMainMenu::addCounter(int32_t value, const eng::Vec2& pos) {
+    auto label = Util::createLabel(pos, kCounterFont, std::to_string(value), kCounterFontSize);
+    if (label) label->enableOutline(kOutline, kOutlineWidth);
+    fitWidth(label.get(), kCounterRoom);
+    return addElement(label);
+}
+
+void LayerMainMenu::buildButtons(const eng::Vec2& centre) {
+    classicButton = addElement(Util::createButton(
+        "btn_empty_v6.png", "", "", centre, 1.0f, [this](eng::Ref* b) { playClassicGameClicked(b); },
+        "ic_classic_mode.png", 1.0f));
+    puzzleButton = addModeButton("ic_puzzle_mode.png", "layer_mainmenu_btnpuzzle",
+                                 centre + eng::Vec2(-100, -165), &LayerMainMenu::playPuzzleGameClicked);
+    onlineButton = addModeButton("ic_online_mode.png", "layer_mainmenu_btnonline",
+                                 centre + eng::Vec2(100, -165), &LayerMainMenu::playOnlineGameClicked);
+    // The bottom row, left to right: settings, leaderboard, rate, share, shop.
+    const eng::Vec2 row = centre + eng::Vec2(0, -380);
+    settingButton = addRoundButton("ic_setting.png", row + eng::Vec2(-240, 0), &LayerMainMenu::showSetting);
+    shareButton = addRoundButton("ic_share.png", row + eng::Vec2(120, 0), &LayerMainMenu::openShareClicked);
+    leaderboardButton = addRoundButton("ic_leaderboard.png", row + eng::Vec2(-120, 0),
+                                       &LayerMainMenu::openLeaderBoardClicked);
+    rateButton =
+        addRoundButton(ratedBefore() ? "ic_more.png" : "ic_rate.png", row, &LayerMainMenu::openRateClicked);
+    shopButton = addRoundButton("ic_shop.png", row + eng::Vec2(240, 0), &LayerMainMenu::showShop);
+}
+
+ButtonOpacity* LayerMainMenu::addModeButton(const std::string& icon, const std::string& titleKey,
+                                            const eng::Vec2& pos, void (LayerMainMenu::*handler)(eng::Ref*)) {
+    auto button = Util::createButton("btn_empty_v5.png", "", "", pos, 1.0f,
+                                     [this, handler](eng::Ref* b) { (this->*handler)(b); });
+    if (!button) return nullptr;
+    if (eng::Sprite* iconSprite = Util::addSpriteToButton(button.get(), icon))
+        iconSprite->setPositionY(iconSprite->getPositionY() + kModeIconRaise);
+    const eng::Size size = button->getContentSize();
+    auto title = Util::createLabel(eng::Vec2(size.width / 2, size.height / 2 + kModeTitleDrop), currentFont(),
+                                   text(titleKey.c_str()), kButtonTitleFontSize);
+    if (title) {
+        title->setTextColor(kButtonTitleColour);
+        fitButtonTitle(title.get(), button.get());
+        button->addChild(title.get(), 0, kButtonLabelName);
+    }
+    return addElement(button);
+}
+
+ButtonOpacity* LayerMainMenu::addRoundButton(const std::string& icon, const eng::Vec2& pos,
+                                             void (LayerMainMenu::*handler)(eng::Ref*)) {
+    return addElement(Util::createButton(
+        "btn_empty_v1.png", "", "", pos, 1.0f, [this, handler](eng::Ref* b) { (this->*handler)(b); }, icon,
+        1.0f));
+}
+
+void LayerMainMenu::fitWidth(eng::Label* label, float room) {
+    if (!label) return;
+    label->setScale(1.0f);
+    const float width = label->getContentSize().width;
+    if (width > room && width > 0) label->setScale(room / width);
+}
+
+void LayerMainMenu::fitButtonTitle(eng::Label* title, const ButtonOpacity* button) {
+    if (button) fitWidth(title, button->getContentSize().width - 2 * kModeTitleMargin);
+}
+
+void LayerMainMenu::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
+                          uint32_t parentFlags) {
+    const VisibleArea area = VisibleArea::current();
+    if (area != laidOn_) {
+        const eng::Vec2 shift = area.centre() - laidOn_.centre();
+        for (eng::Node* element : elements_) element->setPosition(element->getPosition() + shift);
+        laidOn_ = area;
+        visibleSize = area.size;
+        visibleOrigin = area.origin;
+    }
+    eng::Layer::visit(renderer, parentTransform, parentFlags);
+}
+
+// ---- mode buttons ----
+
+void LayerMainMenu::playClassicGameClicked(eng::Ref*) {
+    track("btnEventPlayClassic");
+    click();
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
+    GameManager::getInstance()->setIsMultiPlayerGame(false);
+    gotoGameplayClassicScene();
+}
+
+void LayerMainMenu::playPuzzleGameClicked(eng::Ref*) {
+    track("btnPlayPuzzle");
+    click();
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_PUZZLE);
+    GameManager::getInstance()->setIsMultiPlayerGame(false);
+    replaceWith(ScenePuzzleMenu::create());
+}
+
+void LayerMainMenu::playOnlineGameClicked(eng::Ref*) {
+    track("btnPlayOnline");
+    click();
+    GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
+    GameManager::getInstance()->setIsMultiPlayerGame(true);
+    gotoGameplayOnlineScene();
+}
+
+void LayerMainMenu::gotoGameplayClassicScene() {
+    replaceWith(SceneGameplay::create());
+}
+
+void LayerMainMenu::gotoGameplayOnlineScene() {
+    replaceWith(SceneMultiplayer::create());
+}
+
+// ---- the bottom row ----
+
+void LayerMainMenu::showSetting(eng::Ref*) {
+    track("btnEventSetting");
+    click();
+    if (popupSetting) popupSetting->Show();
+}
+
+void LayerMainMenu::showShop(eng::Ref*) {
+    track("btnEventShop");
+    click();
+    if (popupShop) popupShop->Show();
+}
+
+void LayerMainMenu::openLeaderBoardClicked(eng::Ref*) {
+    track("btnEventRank");
+    click();
+    if (NativeUtils::isSignedIn()) {
+        NativeUtils::showLeaderboards();
+        return;
+    }
+    // The sign-in's answer goes to the main menu scene, which takes the wait
+    // down; the leaderboard opens on the next press.
+    if (PopupLoading* loading = PopupLoading::getInstance())
+        loading->show(
+            this,
+            [] {
+                if (PopupLoading* popup = PopupLoading::getInstance()) popup->hide();
+            },
+            text("popup_loadingsignin_description"));
+    NativeUtils::signIn();
+}
+
+void LayerMainMenu::openRateClicked(eng::Ref* sender) {
+    click();
+    if (ratedBefore()) {
+        NativeUtils::openURL(HostSettings::kMoreGamesLink);
+        track("btnEventMoregames");
+        return;
+    }
+    track("btnEventRate");
+    NativeUtils::rateApp();
+    UserDefaultEnc::getInstance()->setStringForKey(kKeyRated, "1");
+    // From now on the button is the more-games button.
+    auto* button = dynamic_cast<eng::Node*>(sender);
+    if (button && !button->getChildren().empty())
+        Util::changeTexture(dynamic_cast<eng::Sprite*>(button->getChildren().front()), "ic_more.png");
+}
+
+std::string LayerMainMenu::shareMessage(int32_t bestScore) {
+    char message[256];
+    std::snprintf(message, sizeof message, kShareFormat, static_cast<int>(bestScore));
+    return std::string(message) + HostSettings::kStoreLink;
+}
+
+void LayerMainMenu::openShareClicked(eng::Ref*) {
+    click();
+    NativeUtils::shareDialog(kShareTitle,
+                             shareMessage(GameDataManager::getInstance()->getUserData().hsClassic),
+                             HostSettings::kShareDialogLink);
+}
+
+// ---- counters and language ----
+
+void LayerMainMenu::onUpdateDataUI(eng::Ref*) {
+    const dataUserInfo record = GameDataManager::getInstance()->getUserData();
+    if (classicScoreLabel) classicScoreLabel->setString(std::to_string(record.hsClassic));
+    if (onlineScoreLabel) onlineScoreLabel->setString(std::to_string(record.winCount));
+    fitWidth(classicScoreLabel, kCounterRoom);
+    fitWidth(onlineScoreLabel, kCounterRoom);
+}
+
+void LayerMainMenu::onChangeLanguage(eng::Ref*) {
+    // The captions and titles take the new language's font at their sizes,
+    // with every other font setting back at its default.
+    struct Retext {
+        eng::Label* label;
+        const char* key;
+        float size;
+    };
+    auto titleOf = [](ButtonOpacity* button) {
+        return button ? dynamic_cast<eng::Label*>(button->getChildByName(kButtonLabelName)) : nullptr;
+    };
+    const Retext labels[] = {
+        {onlineScoreCaption, "layer_mainmenu_multiscore", kCaptionFontSize},
+        {classicScoreCaption, "layer_mainmenu_classicscore", kCaptionFontSize},
+        {titleOf(onlineButton), "layer_mainmenu_btnonline", kButtonTitleFontSize},
+        {titleOf(puzzleButton), "layer_mainmenu_btnpuzzle", kButtonTitleFontSize},
+    };
+    for (const Retext& r : labels) {
+        if (!r.label) continue;
+        r.label->setString(text(r.key));
+        r.label->setTTFConfig(eng::TTFConfig(currentFont(), r.size));
+    }
+    for (eng::Label* caption : {classicScoreCaption, onlineScoreCaption}) {
+        if (caption) caption->enableOutline(kOutline, kOutlineWidth);
+        fitWidth(caption, kCounterRoom);
+    }
+    fitButtonTitle(titleOf(onlineButton), onlineButton);
+    fitButtonTitle(titleOf(puzzleButton), puzzleButton);
+}
