@@ -19,8 +19,11 @@ namespace {
 // table (what the dynamic linker and the JVM can find); empty when the file
 // cannot be read as one.
 std::set<std::string> exportedNames(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one go: the sanitizer builds' libraries are a hundred megabytes.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> file(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    if (!in.read(file.data(), static_cast<std::streamsize>(file.size()))) file.clear();
     std::set<std::string> names;
     if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
         file[EI_CLASS] != ELFCLASS64)

@@ -597,7 +597,7 @@ void defTexts() {
     praise("txt_perfect.png", "Perfect!", 420, 130, 90, hex("#FFB0E6"), hex("#E8339B"), "#4A0A36", -6);
     praise("txt_fight.png", "FIGHT!", 420, 140, 104, hex("#FFE27A"), hex("#FF5A1F"), "#4A0F0A", -5);
     praise("txt_winner.png", "WINNER!", 300, 96, 62, hex("#FFF3A0"), hex("#FFB000"), "#5A2E00", -4);
-    praise("txt_draw.png", "DRAW", 180, 84, 64, hex("#E6E9FF"), hex("#8A8FC8"), "#222655", -4);
+    praise("txt_draw.png", "DRAW", 180, 84, 50, hex("#E6E9FF"), hex("#8A8FC8"), "#222655", -4);
     praise("txt_result.png", "RESULT", 420, 130, 96, hex("#9EF0FF"), hex("#2F86F0"), "#0B1F5B", 0);
     praise("title_txt_tarvolin.png", "Tarvolin", 580, 150, 124, hex("#FFF0A0"), hex("#FF9A1F"), "#3A1670",
            -3);
