@@ -32,7 +32,7 @@ const float kModeTitleDrop = -25;
 // Room left on each side of a mode button's title.
 const float kModeTitleMargin = 16;
 // The widest a caption or a counter may be and stay clear of the cup.
-const float kCounterRoom = 150;
+const float kCounterRoom = 140;
 
 const char* const kKeyRated = "key_rated";
 const char* const kShareTitle = "Tarvolin Classic: Multiplayer!";

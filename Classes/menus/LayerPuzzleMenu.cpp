@@ -194,6 +194,9 @@ void LayerPuzzleMenu::initAllPacks() {
 
     auto* store = PuzzleStoringManager::getInstance();
     const int32_t count = store->getTotalPackages();
+    // A window narrower than the design keeps the list's margins: the list
+    // and its rows shrink sideways to fit, the rows closing up to match.
+    const float rowScale = rowScaleFor(W);
     auto view = eng::ui::ScrollView::create();
     view->setDirection(eng::ui::ScrollView::Direction::VERTICAL);
     view->setTouchEnabled(true);
@@ -201,9 +204,10 @@ void LayerPuzzleMenu::initAllPacks() {
     view->setScrollBarEnabled(false);
     view->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     view->setPosition(eng::Vec2(W / 2, H / 2 - 50));
-    view->setContentSize(eng::Size(kPacksViewWidth, kPacksViewHeight));
-    const float innerHeight = std::max(kPacksViewHeight, kRowPitch * static_cast<float>(count) - 5);
-    view->setInnerContainerSize(eng::Size(kPacksViewWidth, innerHeight));
+    view->setContentSize(eng::Size(kPacksViewWidth * rowScale, kPacksViewHeight));
+    const float innerHeight =
+        std::max(kPacksViewHeight, (kRowPitch * static_cast<float>(count) - 5) * rowScale);
+    view->setInnerContainerSize(eng::Size(kPacksViewWidth * rowScale, innerHeight));
     packsPage->addChild(view, 0, "scrollview");
     packsScrollView = view.get();
 
@@ -215,9 +219,11 @@ void LayerPuzzleMenu::initAllPacks() {
         if (!row) continue;
         row->setZoomScale(kRowPressZoom);
         row->setTag(i);
+        row->setScale(rowScale);
         const eng::Size size = row->getContentSize();
         const float w = size.width, h = size.height;
-        row->setPosition(eng::Vec2(w / 2, innerHeight - kRowPitch * static_cast<float>(i) - kFirstRowDrop));
+        row->setPosition(eng::Vec2(
+            w * rowScale / 2, innerHeight - (kRowPitch * static_cast<float>(i) + kFirstRowDrop) * rowScale));
         packsScrollView->addChild(row, 0, i);
 
         // A package without texts gets an empty title and description.
@@ -235,6 +241,10 @@ void LayerPuzzleMenu::initAllPacks() {
         addLabel(row, "0", kHeadlineFont, 25, eng::TextHAlignment::CENTER, eng::Vec2(0.5f, 0.6f), boxAt, 2,
                  kRowProgressName);
     }
+}
+
+float LayerPuzzleMenu::rowScaleFor(float windowWidth) {
+    return std::min(1.f, (windowWidth - kPacksMinMargin * 2) / kPacksViewWidth);
 }
 
 void LayerPuzzleMenu::loadAllLevelPacks() {
@@ -306,7 +316,9 @@ void LayerPuzzleMenu::goBack() {
 // ---- levels page ----
 
 eng::Vec2 LayerPuzzleMenu::cellPosition(int32_t levelIndex, const eng::Size& pageSize) {
-    const float Wp = pageSize.width, Hp = pageSize.height;
+    // A landscape window would spread the four columns over its whole
+    // width; they keep to a grid no wider than a tablet's page.
+    const float Wp = std::min(pageSize.width, kGridMaxWidth), Hp = pageSize.height;
     const int colHalf = static_cast<int>((Wp - 100) * 0.125f);
     const int rowHalf = static_cast<int>((Hp - 300) / 10);
     const int onPage = levelIndex % kLevelsPerPage;
@@ -355,6 +367,7 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
     levelsPageView = view.get();
 
     auto* data = GameDataManager::getInstance();
+    const float cellPitch = cellPosition(1, pageSize).x - cellPosition(0, pageSize).x;
     const int32_t count = PuzzleStoringManager::getInstance()->getTotalLevelsOfPackage(package);
     const int32_t pages = count / kLevelsPerPage + (count % kLevelsPerPage > 0 ? 1 : 0);
     for (int32_t g = 0; g < pages; ++g) {
@@ -389,6 +402,11 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
                     button->setPosition(eng::Vec2::ZERO);
                     cell->addChild(button, 0, kLevelButtonName);
                     buttonHeight = button->getContentSize().height;
+                    // Columns closer than a box and a gap (a window narrower
+                    // than the design) get smaller boxes.
+                    const float room = cellPitch - kBoxMinGap;
+                    const float boxWidth = button->getContentSize().width;
+                    if (boxWidth > room) cell->setScale(room / boxWidth);
                 }
                 addSprite(cell, "ic_gift_box.png", eng::Vec2::ZERO, 1, kLevelGiftName);
                 if (auto label = eng::Label::createWithTTF(number(i + 1), kHeadlineFont, 55)) {

@@ -34,6 +34,7 @@ public:
     static constexpr float kFirstRowDrop = 80;  // first row centre below the container's top
     static constexpr float kPacksViewWidth = 600;
     static constexpr float kPacksViewHeight = 850;
+    static constexpr float kPacksMinMargin = 20;  // least room beside the list on a narrow window
     static constexpr float kRowPressZoom = 0.015f;
     static constexpr int kLockedPopupZ = 1000;
 
@@ -43,6 +44,8 @@ public:
     static constexpr int kRows = 5;
     static constexpr float kLevelPressZoom = 0.025f;
     static constexpr float kPageMargin = 100;  // the page view is this much lower than the window
+    static constexpr float kBoxMinGap = 14;    // least room between two level boxes side by side
+    static constexpr float kGridMaxWidth = 900;  // the columns spread over at most this width
 
     static constexpr float kSlideSeconds = 0.5f;
     static constexpr float kBackButtonDrop = 150;  // back button centre below the top
@@ -84,8 +87,12 @@ public:
     eng::ui::Widget* getBackButton() const { return backButton; }
 
     // Where level index i of a page stands in its page's grid node (the
-    // node sits at the page's centre), for a page of the given size.
+    // node sits at the page's centre), for a page of the given size; a page
+    // wider than kGridMaxWidth places its columns as on one that wide.
     static eng::Vec2 cellPosition(int32_t levelIndex, const eng::Size& pageSize);
+    // The scale of the package list and its rows on a window this wide: 1
+    // from the design width on, less where the list would lose its margins.
+    static float rowScaleFor(float windowWidth);
 
 private:
     // The scene change both back ways share: the levels page goes back to

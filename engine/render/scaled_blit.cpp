@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -13,6 +14,16 @@ namespace eng {
 
 namespace {
 constexpr int kReserved = 2048;
+
+// v / 255 rounded, exact for 0 .. 65535.
+inline uint32_t div255(uint32_t v) {
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+bool whole(float v) {
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
 }  // namespace
 
 ScaledBlitter::ScaledBlitter() {
@@ -72,6 +83,13 @@ void ScaledBlitter::draw(const Texture2D& tex, const BlitPlacement& pl, int x, i
     // The picture in the texture's own orientation is rw x rh.
     const bool swap = pl.swapAxes;
     const int rw = swap ? pl.dstH : pl.dstW, rh = swap ? pl.dstW : pl.dstH;
+    if (whole(pl.srcX) && whole(pl.srcY) && std::fabs(pl.srcW - static_cast<float>(rw)) < 1e-3f &&
+        std::fabs(pl.srcH - static_cast<float>(rh)) < 1e-3f && pl.srcX > -0.5f && pl.srcY > -0.5f &&
+        std::lround(pl.srcX) + rw <= tex.getPixelsWide() &&
+        std::lround(pl.srcY) + rh <= tex.getPixelsHigh()) {
+        drawUnscaled(tex, pl, x, y, x0, y0, x1, y1, color, mode, target);
+        return;
+    }
     const bool linear = tex.isAntiAliased();
     across_.build(pl.srcX, pl.srcW, rw, tex.getPixelsWide(), linear);
     down_.build(pl.srcY, pl.srcH, rh, tex.getPixelsHigh(), linear);
@@ -165,6 +183,64 @@ void ScaledBlitter::draw(const Texture2D& tex, const BlitPlacement& pl, int x, i
                     d[2] = put(s[2] * inv * mr * d[2]);
                     break;
                 }
+            }
+        }
+    }
+}
+
+void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, int x, int y, int x0, int y0,
+                                 int x1, int y1, const Color4B& color, Mode mode, const Target& target) {
+    const bool swap = pl.swapAxes;
+    const int rw = swap ? pl.dstH : pl.dstW, rh = swap ? pl.dstW : pl.dstH;
+    const ptrdiff_t pitch = static_cast<ptrdiff_t>(tex.getPitch());
+    const uint8_t* origin = tex.getPixels() + std::lround(pl.srcY) * pitch + std::lround(pl.srcX) * 4;
+    // Texture steps for one target pixel to the right and one row down.
+    const ptrdiff_t texelRight = swap ? pitch : 4, texelDown = swap ? 4 : pitch;
+    const int acrossLen = swap ? rh : rw, downLen = swap ? rw : rh;
+    const ptrdiff_t stepX = pl.flipX ? -texelRight : texelRight, stepY = pl.flipY ? -texelDown : texelDown;
+    const uint8_t* start =
+        origin + (pl.flipX ? (acrossLen - 1) * texelRight : 0) + (pl.flipY ? (downLen - 1) * texelDown : 0);
+    const uint32_t cr = color.r, cg = color.g, cb = color.b, ca = color.a;
+    const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    for (int Y = y0; Y < y1; ++Y) {
+        const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
+        uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;
+        for (int X = x0; X < x1; ++X, p += stepX, d += 4) {
+            uint32_t b = p[0], g = p[1], r = p[2];
+            if (tinted) b = div255(b * cb), g = div255(g * cg), r = div255(r * cr);
+            switch (mode) {
+                case Mode::BLEND: {
+                    const uint32_t a = ca == 255 ? p[3] : div255(p[3] * ca);
+                    if (a == 0) break;
+                    const uint32_t keep = 255 - a;
+                    d[0] = static_cast<uint8_t>(div255(b * a + d[0] * keep));
+                    d[1] = static_cast<uint8_t>(div255(g * a + d[1] * keep));
+                    d[2] = static_cast<uint8_t>(div255(r * a + d[2] * keep));
+                    d[3] = static_cast<uint8_t>(div255(255 * a + d[3] * keep));
+                    break;
+                }
+                case Mode::REPLACE: {
+                    // A transparent texel leaves no colour, as when filtering.
+                    const bool seen = p[3] != 0;
+                    d[0] = static_cast<uint8_t>(seen ? b : 0);
+                    d[1] = static_cast<uint8_t>(seen ? g : 0);
+                    d[2] = static_cast<uint8_t>(seen ? r : 0);
+                    d[3] = static_cast<uint8_t>(div255(p[3] * ca));
+                    break;
+                }
+                case Mode::ADD: {
+                    const uint32_t a = div255(p[3] * ca);
+                    if (a == 0) break;
+                    d[0] = static_cast<uint8_t>(std::min<uint32_t>(255, d[0] + div255(b * a)));
+                    d[1] = static_cast<uint8_t>(std::min<uint32_t>(255, d[1] + div255(g * a)));
+                    d[2] = static_cast<uint8_t>(std::min<uint32_t>(255, d[2] + div255(r * a)));
+                    break;
+                }
+                case Mode::MODULATE:
+                    d[0] = static_cast<uint8_t>(div255(b * d[0]));
+                    d[1] = static_cast<uint8_t>(div255(g * d[1]));
+                    d[2] = static_cast<uint8_t>(div255(r * d[2]));
+                    break;
             }
         }
     }

@@ -6,7 +6,8 @@
 // from draw to draw: texel averages when shrinking, bilinear when growing,
 // nearest for pictures set to pixel sampling, all on premultiplied colour so
 // transparent edges leave no dark fringe; then it is tinted and blended as
-// SDL would (alpha, replace, add, modulate).
+// SDL would (alpha, replace, add, modulate). A picture only flipped or
+// turned, at its own size, is copied texel by texel in integer arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,11 @@ public:
               const Color4B& color, Mode mode, const Target& target);
 
 private:
+    // A picture shown at its own size (only flipped or turned): one texel
+    // per pixel, blended in integer arithmetic.
+    static void drawUnscaled(const Texture2D& texture, const BlitPlacement& placement, int x, int y, int x0,
+                             int y0, int x1, int y1, const Color4B& color, Mode mode, const Target& target);
+
     // The texels that make up each output pixel along one axis, with weights.
     struct Taps {
         std::vector<uint32_t> first;  // per output: its first tap; one more at the end

@@ -65,9 +65,17 @@ std::string stale(const std::string& value, int round) {
 }
 
 struct GameRun {
-    int status = -1;  // exit status, or -signal when killed
-    int events = 0;   // file events seen in the watched folders
+    int status = -1;     // exit status, or -signal when killed
+    int events = 0;      // file events seen in the watched folders
+    std::string killOn;  // the file of the event the kill followed
+    bool killed() const { return status == -SIGKILL; }
 };
+
+// The file a kill followed, as the figures count it: what "x.tmp-..."
+// becomes once renamed.
+std::string savedFile(const std::string& name) {
+    return name.substr(0, name.find(".tmp-"));
+}
 
 // Runs the game on script. The folders are watched for the file events of
 // a save (a temporary file created or closed, a file renamed into place);
@@ -120,6 +128,7 @@ GameRun runGame(const std::string& dataDir, const std::vector<std::string>& watc
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
                 if (++run.events == killAfter && !armed) {
                     armed = true;
+                    run.killOn = e->len ? savedFile(e->name) : std::string();
                     killAt = Clock::now() + std::chrono::microseconds(delayUs);
                 }
             }
@@ -213,7 +222,8 @@ TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
 
     std::mt19937 rng(20261227);
     const int rounds = killCount();
-    int storeOld = 0, storeNew = 0, leftovers = 0, shotsSeen = 0;
+    int storeOld = 0, storeNew = 0, leftovers = 0, shotsSeen = 0, endedFirst = 0;
+    std::map<std::string, int> killsOn;  // kills by the file being saved
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const Version& version = versionOf(round % 2);
@@ -231,7 +241,11 @@ TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
         int event = std::uniform_int_distribution<int>(1, round % 2 ? 3 : first.events)(rng);
         int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
         GameRun run = runGame(data, {root, data}, root + "/session.txt", event, delay);
-        ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
+        ASSERT_TRUE(run.killed() || run.status == 0) << run.status;
+        if (run.killed())
+            ++killsOn[run.killOn];
+        else
+            ++endedFirst;
 
         Store now = readStore(data + "/settings.json", ok);
         ASSERT_TRUE(ok);
@@ -262,10 +276,14 @@ TEST(KillTest, AKilledGameLeavesEveryFileItWritesOldOrNewAndWhole) {
     for (const auto& folder : {root, data})
         for (const auto& e : fs::directory_iterator(folder))
             EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    // Most rounds must have been killed, or the test shows nothing.
+    EXPECT_GT(rounds - endedFirst, rounds / 2);
+    std::string during;
+    for (const auto& [file, n] : killsOn) during += " " + file + " " + std::to_string(n) + ";";
     std::printf(
-        "kill test: %d kills; store found old %d, new %d times; %d screenshots checked; "
-        "%d temporary files of killed writers seen\n",
-        rounds, storeOld, storeNew, shotsSeen, leftovers);
+        "kill test: %d rounds, %d killed, %d ended before their kill; kills during the save of:%s "
+        "store found old %d, new %d times; %d screenshots checked; %d temporary files of killed writers seen\n",
+        rounds, rounds - endedFirst, endedFirst, during.c_str(), storeOld, storeNew, shotsSeen, leftovers);
     fs::remove_all(root);
 }
 
@@ -319,13 +337,18 @@ TEST(KillTest, AKilledEditorLeavesEveryLevelFileWhole) {
 
     std::mt19937 rng(20261228);
     const int rounds = std::max(1, killCount() / 2);
-    int checked = 0, leftovers = 0;
+    int checked = 0, leftovers = 0, killed = 0;
+    std::set<std::string> killedOn;
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int event = std::uniform_int_distribution<int>(1, first.events)(rng);
         int delay = std::uniform_int_distribution<int>(0, 2000)(rng);
         GameRun run = runGame(data, {lvs}, root + "/editor.txt", event, delay, true);
-        ASSERT_TRUE(run.status == -SIGKILL || run.status == 0) << run.status;
+        ASSERT_TRUE(run.killed() || run.status == 0) << run.status;
+        if (run.killed()) {
+            ++killed;
+            killedOn.insert(run.killOn);
+        }
         for (const auto& e : fs::directory_iterator(lvs)) {
             std::string name = e.path().filename().string();
             if (name.find(".tmp-") != std::string::npos) {
@@ -336,8 +359,10 @@ TEST(KillTest, AKilledEditorLeavesEveryLevelFileWhole) {
             EXPECT_TRUE(isWholeLevelFile(e.path())) << name << " is no whole level file";
         }
     }
+    EXPECT_GT(killed, rounds / 2);
     std::printf(
-        "kill test (editor): %d kills; %d level files checked; %d temporary files of killed writers seen\n",
-        rounds, checked, leftovers);
+        "kill test (editor): %d rounds, %d killed during the save of %zu different level files; "
+        "%d level files checked; %d temporary files of killed writers seen\n",
+        rounds, killed, killedOn.size(), checked, leftovers);
     fs::remove_all(root);
 }

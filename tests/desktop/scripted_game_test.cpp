@@ -161,8 +161,8 @@ protected:
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
-    rapidjson::Document tree() const {
-        std::ifstream f(work / "tree.json");
+    rapidjson::Document tree(const std::string& name = "tree.json") const {
+        std::ifstream f(work / name);
         std::stringstream text;
         text << f.rdbuf();
         rapidjson::Document doc;
@@ -415,8 +415,19 @@ TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromThe
     shot("menu_tour_puzzle_chooser.png");
     backKey();
     frames(40);
-    const std::string chooserScene = running()->getTypeName();
-    // The script ends as a closed window does.
+    menu = dynamic_cast<SceneMainMenu*>(running());
+    ASSERT_NE(menu, nullptr);
+    script << "tree " << (work / "home_tree.json").string() << "\n";
+    shot("menu_tour_home_from_chooser.png");
+    // Quit: the back key asks, "yes" ends the program there and then.
+    backKey();
+    frames(30);
+    quit = dynamic_cast<PopupConfirm*>(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag));
+    ASSERT_NE(quit, nullptr);
+    tap(quit->getButtons()[0].get());
+    ASSERT_TRUE(eng::Director::getInstance()->isEnded());
+    // The program then saves as a closed window does.
+    app->applicationDidEnterBackground();
     const std::string record = UserDefaultEnc::getInstance()->getStringForKey("userdata", "");
     app.reset();
     HostCalls::setBackend(nullptr);
@@ -425,9 +436,12 @@ TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromThe
     forgetEverything();
 
     ASSERT_EQ(runProgram("menu_tour.txt", "--player-name tester --seed " + std::to_string(seed)), 0);
-    rapidjson::Document dump = tree();
+    // Back from the chooser on a main menu; the dump at the script's end
+    // never ran: "yes" had ended the program.
+    rapidjson::Document dump = tree("home_tree.json");
     ASSERT_TRUE(dump.IsObject());
-    EXPECT_EQ(dump["type"].GetString(), chooserScene);
+    EXPECT_STREQ(dump["type"].GetString(), "SceneMainMenu");
+    EXPECT_FALSE(fs::exists(work / "tree.json"));
     EXPECT_EQ(runSetting("key_tutorialstep"), "3");
     EXPECT_EQ(runSetting("key_firstsignin"), "0");
     EXPECT_EQ(runSetting("key_alreadysignin"), "1");

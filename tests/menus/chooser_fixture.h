@@ -71,8 +71,10 @@ protected:
         selection->setCurrentGameMode(GAME_MODE_PUZZLE);
         selection->setCurrentPackage(package);
         selection->setCurrentLevel(level);
-        // Shown at once, whatever ran before.
+        // Shown at once, whatever ran before, in a window of frameSize
+        // pixels when a test set one.
         eng::Director::getInstance()->reset();
+        if (frameSize.width > 0) eng::Director::getInstance()->setFrameSize(frameSize.width, frameSize.height);
         menu = ScenePuzzleMenu::create();
         EXPECT_TRUE(menu);
         if (!menu) return nullptr;
@@ -126,6 +128,7 @@ protected:
     static int clicks() { return plays(scenetest::sounds::kClick); }
 
     eng::RefPtr<ScenePuzzleMenu> menu;
+    eng::Size frameSize;  // none: the design-size window
 };
 
 }  // namespace choosertest

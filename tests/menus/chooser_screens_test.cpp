@@ -22,9 +22,12 @@ protected:
         ChooserTest::TearDown();
         renderer.reset();
     }
-    // The renderer goes in after the chooser opened (opening resets the director).
+    // The renderer goes in after the chooser opened (opening resets the
+    // director); it draws a window of the director's frame size.
     void save(const std::string& name) {
-        if (!renderer) renderer = eng::OffscreenRenderer::create(640, 1136);
+        const eng::Size frame = eng::Director::getInstance()->getFrameSize();
+        if (!renderer) renderer = eng::OffscreenRenderer::create(static_cast<int>(frame.width),
+                                                                 static_cast<int>(frame.height));
         ASSERT_TRUE(renderer);
         eng::Director::getInstance()->setRenderer(renderer.get());
         eng::Director::getInstance()->drawScene(true);
@@ -48,6 +51,14 @@ protected:
             EXPECT_GE(left, -1) << label->getString();
             EXPECT_LE(right, width + 1) << label->getString();
         }
+    }
+
+    // The node's box in window points.
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Vec2 low = node->convertToWorldSpace(eng::Vec2::ZERO);
+        const eng::Vec2 high = node->convertToWorldSpace(
+            eng::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
     }
 
     std::unique_ptr<eng::OffscreenRenderer> renderer;
@@ -118,6 +129,61 @@ TEST_P(ChooserScreens, ThePageOfTheNextLevelInAPackageOfThreePages) {
     ASSERT_TRUE(dots);
     ASSERT_EQ(dots->getIndexNodes().size(), 3u);
     EXPECT_EQ(dots->getIndicatedIndex(), 1);
+}
+
+// A tall phone, a tablet and a landscape window: the window is 1136 points
+// high and as wide as its shape makes it.
+TEST_P(ChooserScreens, OtherWindowShapes) {
+    const struct {
+        const char* name;
+        float w, h;
+    } shapes[] = {{"tall", 540, 1170}, {"tablet", 852, 1136}, {"landscape", 1136, 640}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // A new window: a renderer of its size.
+        eng::Director::getInstance()->setRenderer(nullptr);
+        renderer.reset();
+        setStars({12, 5, 0, 0, 0, 0});
+        record().gold = 1250;
+        frameSize = eng::Size(shape.w, shape.h);
+        ASSERT_TRUE(open(-1, -1));
+        frames(2);
+        save(std::string("packages_") + shape.name);
+        expectLabelsOnScreen();
+        // Every row keeps a margin to both window edges.
+        const float width = windowWidth();
+        for (int p = 0; p < PuzzleStoringManager::getInstance()->getTotalPackages(); ++p) {
+            SCOPED_TRACE(p);
+            const eng::Rect r = worldBox(row(p));
+            EXPECT_GE(r.getMinX(), 19);
+            EXPECT_LE(r.getMaxX(), width - 19);
+        }
+
+        setStars({3});
+        ASSERT_TRUE(open(0, 2));
+        frames(2);
+        save(std::string("levels_") + shape.name);
+        expectLabelsOnScreen();
+        // Boxes side by side never touch, nor stand further apart than on a
+        // tablet, and every box is on the window; the grid is centred.
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            const eng::Rect b = worldBox(box(i));
+            EXPECT_GE(b.getMinX(), 0);
+            EXPECT_LE(b.getMaxX(), width);
+            if (i % 4 < 3) {
+                const float gap = worldBox(box(i + 1)).getMinX() - b.getMaxX();
+                EXPECT_GE(gap, 10);
+                EXPECT_LE(gap, 100);
+            }
+        }
+        EXPECT_NEAR(worldBox(box(0)).getMinX() + worldBox(box(3)).getMaxX(), width, 8);
+        // The smaller boxes still take their taps.
+        tap(box(3));
+        seconds(0.6);
+        EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), 3);
+        EXPECT_NE(dynamic_cast<SceneGameplay*>(running()), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ChooserScreens, ::testing::Values("en", "ru"));

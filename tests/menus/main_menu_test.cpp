@@ -242,8 +242,12 @@ TEST_F(MainMenu, EachModeButtonSetsTheSelectionAndFadesToItsScene) {
         // The package and level stay as the menu set them.
         EXPECT_EQ(GameManager::getInstance()->getCurrentPackage(), -1);
         EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), -1);
-        EXPECT_EQ(running(), menu.get());  // the fade has begun
-        seconds(0.6);
+        // A half-second fade: the menu is still the running scene near its end.
+        seconds(0.45);
+        EXPECT_TRUE(eng::Director::getInstance()->isInTransition());
+        EXPECT_EQ(running(), menu.get());
+        seconds(0.15);
+        EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
         EXPECT_TRUE(c.isItsScene(running()));
         menu = nullptr;
         eng::Director::getInstance()->reset();

@@ -80,6 +80,31 @@ TEST_F(PuzzleChooser, BackFromALevelItOpensOnThatPackagesLevelsAndFillsThePackag
     EXPECT_EQ(clicks(), 0);
 }
 
+TEST_F(PuzzleChooser, ASelectionOfAPackageThatNoLongerExistsOpensAnEmptyLevelsPageAndBackStillWorks) {
+    // A selection left from before the level files changed.
+    useLevels({4, 4});
+    for (int package : {2, 9, -5}) {
+        SCOPED_TRACE(package);
+        setStars({4, 1});
+        ASSERT_TRUE(open(package, 0));
+        frames(2);
+        EXPECT_TRUE(onLevelsPage());
+        EXPECT_TRUE(chooser()->getLevelCells().empty());
+        EXPECT_EQ(chooser()->getLevelsPageView()->getPageCount(), 0u);
+        // Enter finds no level to complete there; the record keeps its stars.
+        key(eng::KeyCode::KEY_ENTER);
+        EXPECT_EQ(record().chapters.size(), 2u);
+        EXPECT_EQ(record().chapters[0].numberStar, 4);
+        EXPECT_EQ(record().chapters[1].numberStar, 1);
+        key(eng::KeyCode::KEY_BACK);
+        EXPECT_TRUE(onPacksPage());
+        EXPECT_EQ(rowText(1, "chaptertotalstartlb"), "1/4");
+        tap(row(1));
+        EXPECT_EQ(chooser()->getOpenedPackage(), 1);
+        EXPECT_EQ(chooser()->getLevelCells().size(), 4u);
+    }
+}
+
 // ---- the packages page ----
 
 TEST_F(PuzzleChooser, PackageRowsFollowTheStarsOfEveryEarlierPackage) {
@@ -427,6 +452,9 @@ TEST_F(PuzzleChooser, BackGoesToThePackagesThenToANewMainMenuTheButtonWithAClick
         seconds(0.6);
         auto* main = dynamic_cast<SceneMainMenu*>(running());
         ASSERT_NE(main, nullptr);
+        // The chooser is gone and the menu keeps the online-room slot.
+        menu.reset();
+        EXPECT_EQ(MultiPlayerHelpers::getInstance()->getListener(), static_cast<MultiPlayerListener*>(main));
         EXPECT_EQ(GameManager::getInstance()->getCurrentPackage(), -1);
         EXPECT_EQ(GameManager::getInstance()->getCurrentLevel(), -1);
     }
@@ -492,6 +520,26 @@ TEST_F(PuzzleChooser, EnterOnThePackagesPageCompletesALevelOfTheOpenedPackageAnd
     EXPECT_EQ(row(0)->getNormalFile(), "package_done.png");
     EXPECT_EQ(row(1)->getNormalFile(), "package_normal.png");
     EXPECT_FALSE(rowPart(1, "sprlock")->isVisible());
+}
+
+TEST_F(PuzzleChooser, KeysActWhenTheyAreLetGo) {
+    useLevels({5, 5});
+    setStars({5, 1});
+    ASSERT_TRUE(open(1, 0));
+    seconds(0.6);
+    input()->keyPressed(eng::KeyCode::KEY_ENTER);
+    frames(2);
+    EXPECT_EQ(record().chapters[1].numberStar, 1);
+    input()->keyReleased(eng::KeyCode::KEY_ENTER);
+    frames(1);
+    EXPECT_EQ(record().chapters[1].numberStar, 2);
+
+    input()->keyPressed(eng::KeyCode::KEY_BACK);
+    frames(2);
+    EXPECT_TRUE(onLevelsPage());
+    input()->keyReleased(eng::KeyCode::KEY_BACK);
+    frames(1);
+    EXPECT_TRUE(onPacksPage());
 }
 
 TEST_F(PuzzleChooser, OtherKeysAndTheDesktopReturnKeyDoNothing) {

@@ -144,6 +144,31 @@ protected:
         return PvpMessage::writeText(dataType::Result, PvpMessage::packRecord(r));
     }
 
+    // ---- this player's board ----
+
+    TableCom* table() const { return online->getLayerGameplay()->getTable(); }
+    // Fills `lines` rows of the board but their last cell and turns the
+    // first tray piece into a bar that completes them, then plays it.
+    void clearLines(int lines) {
+        std::vector<std::pair<int, int>> filled;
+        for (int r = 5; r < 5 + lines; ++r) {
+            auto row = boardlayer::rowExcept(r, {9});
+            filled.insert(filled.end(), row.begin(), row.end());
+        }
+        table()->addBoard(boardlayer::boardWith(filled));
+        BlockCom* bar = table()->getBlocks()[0];
+        bar->changeMatrix(lines == 1 ? boardlayer::shape(BLOCK_SINGLE, 3)
+                                     : boardlayer::shape(2 + lines, 3, 1));
+        int minRow = 99, minCol = 99;
+        for (int r = 0; r < 19; ++r)
+            for (int c = 0; c < 10; ++c)
+                if ((*bar->getTableMatrix())[r][c])
+                    minRow = std::min(minRow, r), minCol = std::min(minCol, c);
+        ASSERT_TRUE(table()->checkDropBlockAvailable(bar, 5 - minRow, 9 - minCol));
+        // As a drop that fits places it.
+        table()->placeBlockToBoard(bar, eng::Vec2(float(9 - minCol), float(5 - minRow)));
+    }
+
     // ---- what the player sees ----
 
     PopupConfirm* popup(int tag) const { return dynamic_cast<PopupConfirm*>(online->getChildByTag(tag)); }
@@ -178,6 +203,14 @@ protected:
             }
         }
         FAIL() << "no button " << key << " on popup " << p->getPopupType();
+    }
+    // Effect nodes showing a picture (file or frame).
+    static int effectsShowing(const std::string& picture) {
+        int n = 0;
+        for (eng::Node* child : EffectManager::getInstance()->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(child))
+                n += s->getFileName() == picture || s->getFrameName() == picture;
+        return n;
     }
     static int32_t wins() { return record().winCount; }
     static int32_t losses() { return record().loseCount; }

@@ -27,6 +27,8 @@ enum class Ev {
     CancelGame,
     PeerChat,
     OutOfMoves,
+    ClearingMove,
+    PeerScore,
 };
 
 const char* eventName(Ev e) {
@@ -61,6 +63,10 @@ const char* eventName(Ev e) {
             return "PeerChat";
         case Ev::OutOfMoves:
             return "OutOfMoves";
+        case Ev::ClearingMove:
+            return "ClearingMove";
+        case Ev::PeerScore:
+            return "PeerScore";
     }
     return "?";
 }
@@ -77,6 +83,7 @@ struct Case {
     bool loading = false;
     Then then = Then::Same;
     bool bubble = false;  // the peer's side shows the peer's quick message
+    bool scored = false;  // the cleared line counted: round score, attack, bar
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) {
@@ -176,6 +183,19 @@ const Case kCases[] = {
     {St::I, Ev::OutOfMoves, 34, 3, 3, 0, 1},
     {St::P, Ev::OutOfMoves, 34, 3, 3, 0, 1},
     {St::S, Ev::OutOfMoves, 34, 3, 3, 0, 0},
+    // This player clears a line: it scores and attacks only while the round
+    // is played, not over the intro nor after the result.
+    {St::R, Ev::ClearingMove, 0, 1, 0, 0, 0},
+    {St::M, Ev::ClearingMove, 0, 2, 0, 0, 0, true},
+    {St::I, Ev::ClearingMove, 0, 3, 2, 0, 0},
+    {St::P, Ev::ClearingMove, 0, 3, 2, 0, 0, false, Then::Same, false, true},
+    {St::S, Ev::ClearingMove, 34, 3, 3, 0, 0},
+    // The opponent's score record: taken only while the round is played.
+    {St::R, Ev::PeerScore, 0, 1, 0, 0, 0},
+    {St::M, Ev::PeerScore, 0, 2, 0, 0, 0, true},
+    {St::I, Ev::PeerScore, 0, 3, 2, 0, 0},
+    {St::P, Ev::PeerScore, 0, 3, 2, 0, 0, false, Then::Same, false, true},
+    {St::S, Ev::PeerScore, 34, 3, 3, 0, 0},
 };
 
 class SceneEvents : public OnlineSceneTest, public ::testing::WithParamInterface<Case> {
@@ -231,6 +251,17 @@ protected:
             case Ev::OutOfMoves:
                 online->eventGameOver(nullptr);
                 break;
+            case Ev::ClearingMove:
+                clearLines(1);
+                break;
+            case Ev::PeerScore: {
+                // One line of the client's (this side is the server), as its build sends it.
+                dataScore score;
+                score.clientScore = score.serverScore = 10;
+                score.clientLines = score.serverLines = 1;
+                fromPeerText(PvpMessage::writeText(dataType::Score, PvpMessage::packRecord(score)));
+                break;
+            }
         }
     }
 };
@@ -240,8 +271,26 @@ TEST_P(SceneEvents, ShowsWhatTheStateAndTheEventCallFor) {
     reach(c.state);
     const int32_t winsBefore = wins(), lossesBefore = losses();
     eng::Scene* before = running();
+    const bool mine = c.event == Ev::ClearingMove;
+    const bool scoring = mine || c.event == Ev::PeerScore;
+    // The attacked side's bar and both round scores as they were (a round
+    // decided by no moves gave the winner the whole bar).
+    eng::ProgressTimer* attacked = online->getHudLayer()->hpBar[mine ? 1 : 0];
+    ASSERT_TRUE(attacked);
+    const float barBefore = attacked->getPercentage();
+    const int32_t scoreBefore = PvpManager::getInstance()->getScore(mine);
+    const int32_t peerSawBefore = peer->getScore(false);
     send(c.event);
+    if (scoring) {
+        frames(1);
+        EXPECT_EQ(PvpManager::getInstance()->getScore(mine) - scoreBefore, c.scored ? 10 : 0);
+        EXPECT_EQ(effectsShowing("rocket_01.png"), c.scored ? 1 : 0);
+        EXPECT_EQ(attacked->getPercentage() < barBefore, c.scored);
+    }
     exchange();
+    if (mine) {
+        EXPECT_EQ(peer->getScore(false) - peerSawBefore, c.scored ? 10 : 0);
+    }
     if (c.state == St::I && c.event != Ev::RestartNote) {
         // Nothing of a result is shown over the intro.
         frames(2);

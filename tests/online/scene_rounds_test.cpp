@@ -11,39 +11,9 @@ using namespace online_scene_test;
 
 class MatchTest : public OnlineSceneTest {
 protected:
-    TableCom* table() const { return online->getLayerGameplay()->getTable(); }
     LayerHudMulti* hud() const { return online->getHudLayer(); }
     float bar(bool isThis) const { return hud()->hpBar[isThis ? 0 : 1]->getPercentage(); }
 
-    // Fills `lines` rows of the board but their last cell and turns the
-    // first tray piece into a bar that completes them, then plays it.
-    void clearLines(int lines) {
-        std::vector<std::pair<int, int>> filled;
-        for (int r = 5; r < 5 + lines; ++r) {
-            auto row = boardlayer::rowExcept(r, {9});
-            filled.insert(filled.end(), row.begin(), row.end());
-        }
-        table()->addBoard(boardlayer::boardWith(filled));
-        BlockCom* bar = table()->getBlocks()[0];
-        bar->changeMatrix(lines == 1 ? boardlayer::shape(BLOCK_SINGLE, 3)
-                                     : boardlayer::shape(2 + lines, 3, 1));
-        int minRow = 99, minCol = 99;
-        for (int r = 0; r < 19; ++r)
-            for (int c = 0; c < 10; ++c)
-                if ((*bar->getTableMatrix())[r][c])
-                    minRow = std::min(minRow, r), minCol = std::min(minCol, c);
-        ASSERT_TRUE(table()->checkDropBlockAvailable(bar, 5 - minRow, 9 - minCol));
-        // As a drop that fits places it.
-        table()->placeBlockToBoard(bar, eng::Vec2(float(9 - minCol), float(5 - minRow)));
-    }
-    // Effect nodes showing a picture (file or frame).
-    static int effectsShowing(const std::string& picture) {
-        int n = 0;
-        for (eng::Node* child : EffectManager::getInstance()->getChildren())
-            if (auto* s = dynamic_cast<eng::Sprite*>(child))
-                n += s->getFileName() == picture || s->getFrameName() == picture;
-        return n;
-    }
     // Labels of the room menu showing the text.
     int menuShowing(const std::string& shown) const {
         int n = 0;
@@ -379,7 +349,7 @@ using namespace online_scene_test;
 
 class PeerResultTest : public OnlineSceneTest {};
 
-TEST_F(PeerResultTest, ResultsOfUnknownStateOrFromTheClientShowNothing) {
+TEST_F(PeerResultTest, AResultOfUnknownStateIsRefusedAndTheRoundGoesOn) {
     // As the client: a win state no build sends is refused.
     reach(St::P, /*thisIsServer=*/false);
     fromPeerText(resultText(7, 1, 0));
@@ -387,6 +357,12 @@ TEST_F(PeerResultTest, ResultsOfUnknownStateOrFromTheClientShowNothing) {
     EXPECT_EQ(shownPopupTag(), 0);
     EXPECT_EQ(layerAndState(), std::make_pair(3, 2));
     EXPECT_EQ(wins() + losses(), 0);
+    // The round goes on: the server's real decision still reaches the player.
+    fromPeerText(resultText(PvpManager::WIN_STATE_SERVER, 1, 0));
+    frames(30);
+    ASSERT_EQ(shownPopupTag(), 34);
+    EXPECT_EQ(popup(34)->getPopupType(), CONFIRM_RESULT_LOSE);
+    EXPECT_EQ(losses(), 1);
 }
 
 TEST_F(PeerResultTest, TheServerIgnoresResultsFromItsClient) {
@@ -395,6 +371,13 @@ TEST_F(PeerResultTest, TheServerIgnoresResultsFromItsClient) {
     frames(30);
     EXPECT_EQ(shownPopupTag(), 0);
     EXPECT_EQ(wins() + losses(), 0);
+    // The server still decides the round itself when the client runs out of moves.
+    peerRunsOutOfMoves();
+    frames(30);
+    ASSERT_EQ(shownPopupTag(), 34);
+    EXPECT_EQ(popup(34)->getPopupType(), CONFIRM_RESULT_WIN);
+    EXPECT_EQ(wins(), 1);
+    EXPECT_EQ(losses(), 0);
 }
 
 TEST_F(PeerResultTest, HugeRoundCountsFromThePeerStillEndWithTheResultScreen) {

@@ -234,6 +234,69 @@ TEST(ScaledBlitterTest, ShrinkingAveragesGrowingBlendsAndThePictureIsTurnedIntoP
     EXPECT_TRUE(near(at(9, 9), Color4B(0, 100, 200, 255))) << at(9, 9);
 }
 
+TEST(ScaledBlitterTest, PicturesAtTheirOwnSizeAreCopiedTexelByTexelInEveryTurnAndMode) {
+    // Every texel of a 5 x 4 picture its own colour, partly transparent; the
+    // 3 x 2 frame at (1, 1) is drawn, so a wrong axis, mirror or offset
+    // shows, and so does a neighbour picked up from outside the frame.
+    auto texel = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(40 + x * 50), static_cast<uint8_t>(30 + y * 60), 90,
+                       static_cast<uint8_t>(255 - x * 20 - y * 30));
+    };
+    auto pic = texture(5, 4, texel);
+    struct Turn {
+        const char* name;
+        bool swap, flipX, flipY;
+    };
+    const Turn turns[] = {{"as it is", false, false, false}, {"mirrored", false, true, false},
+                          {"upside down", false, true, true}, {"turned", true, false, false},
+                          {"turned, flipped across", true, true, false}, {"turned, flipped down", true, false, true}};
+    using Mode = ScaledBlitter::Mode;
+    const Mode modes[] = {Mode::REPLACE, Mode::BLEND, Mode::ADD, Mode::MODULATE};
+    const Color4B tint(255, 128, 200, 160), under(20, 200, 100, 255);
+    ScaledBlitter blitter;
+    for (const Turn& turn : turns)
+        for (Mode mode : modes) {
+            SCOPED_TRACE(std::string(turn.name) + " mode " + std::to_string(static_cast<int>(mode)));
+            const int w = turn.swap ? 2 : 3, h = turn.swap ? 3 : 2;
+            const BlitPlacement pl{1, 1, 3, 2, w, h, turn.swap, turn.flipX, turn.flipY};
+            std::vector<uint8_t> px(8 * 8 * 4);
+            for (size_t i = 0; i < px.size(); i += 4)
+                px[i] = under.b, px[i + 1] = under.g, px[i + 2] = under.r, px[i + 3] = under.a;
+            ScaledBlitter::Target t{px.data(), 8 * 4, 8, 8};
+            // Drawn at (2, 3); the clip leaves out the picture's last row.
+            blitter.draw(*pic, pl, 2, 3, PixelRect{0, 0, 8, 3 + h - 1}, tint, mode, t);
+            for (int Y = 0; Y < 8; ++Y)
+                for (int X = 0; X < 8; ++X) {
+                    const uint8_t* p = &px[(Y * 8 + X) * 4];
+                    const Color4B got(p[2], p[1], p[0], p[3]);
+                    const int lx = X - 2, ly = Y - 3;
+                    if (lx < 0 || ly < 0 || lx >= w || ly >= h - 1) {
+                        EXPECT_EQ(got, under) << "outside the picture or clipped at " << X << "," << Y;
+                        continue;
+                    }
+                    const int ax = turn.flipX ? w - 1 - lx : lx, ay = turn.flipY ? h - 1 - ly : ly;
+                    const Color4B s = turn.swap ? texel(1 + ay, 1 + ax) : texel(1 + ax, 1 + ay);
+                    const float a = s.a * tint.a / 255.0f / 255.0f;
+                    auto expect = [&](uint8_t c, uint8_t m, uint8_t d) {
+                        const float tc = c * m / 255.0f;
+                        switch (mode) {
+                            case Mode::REPLACE: return tc;
+                            case Mode::BLEND: return tc * a + d * (1 - a);
+                            case Mode::ADD: return std::min(255.0f, d + tc * a);
+                            case Mode::MODULATE: return tc * d / 255.0f;
+                        }
+                        return 0.0f;
+                    };
+                    const Color4B want(static_cast<uint8_t>(std::lround(expect(s.r, tint.r, under.r))),
+                                       static_cast<uint8_t>(std::lround(expect(s.g, tint.g, under.g))),
+                                       static_cast<uint8_t>(std::lround(expect(s.b, tint.b, under.b))),
+                                       mode == Mode::REPLACE ? static_cast<uint8_t>(std::lround(s.a * tint.a / 255.0f))
+                                                             : uint8_t{255});
+                    EXPECT_TRUE(near(got, want, 1)) << X << "," << Y << ": " << got << " want " << want;
+                }
+        }
+}
+
 TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {
     ASSERT_TRUE(renderer->getScaledBlits());
     // A red | blue picture shown at 3/4 size, the edge between two pixels.

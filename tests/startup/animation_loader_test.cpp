@@ -98,7 +98,11 @@ TEST_F(AnimationLoaderTest, ADamagedFileLoadsWhatItReadAndLogsNoCrash) {
         <animation><name>partial</name><delay>abc</delay>
             <spriteFrame>eff_bomb_01.png</spriteFrame>
         <animation><name>cut</name><spriteFrame>eff_bomb_04.png</spri)");
+    logs_.clear();
     loader->loadAnimations(path);
+    // The refusal names the file it came from.
+    int refusal = logIndex("xml file " + path + " refused at line ");
+    EXPECT_GE(refusal, 0) << (logs_.empty() ? std::string() : logs_.front());
     ASSERT_EQ(loader->nameToAnime.count("partial"), 1u);
     EXPECT_FLOAT_EQ(loader->nameToAnime["partial"].delay, 0.0f);
     EXPECT_NE(eng::AnimationCache::getInstance()->getAnimation("partial"), nullptr);
