@@ -66,6 +66,9 @@ struct BuiltScene {
     // Run once the scene runs, before the frames are measured (the game's
     // scenes let their start animations end there).
     std::function<void(BuiltScene&)> settle;
+    // Steady frames show the dragged node held by a finger that moved it by
+    // this much (none when zero); the drag benchmark moves it itself.
+    Vec2 held;
 };
 
 // The board (100 tiles), the tray below it (27 half-size tiles) and six
@@ -142,8 +145,9 @@ BuiltScene buildDrag() {
 }
 
 // The game's own gameplay scene: a classic board mid-game under its HUD,
-// with the pause popup up, or (for the drag) a tray piece under the finger;
-// the finger node only marks where the touch begins.
+// with the pause popup up, or (for the drag) a tray piece under the finger,
+// held over the middle of the board in steady frames; the finger node only
+// marks where the touch begins.
 BuiltScene buildGameplay(bool pauseUp) {
     BuiltScene b;
     b.scene = bench::makeGameplayScene();
@@ -157,6 +161,7 @@ BuiltScene buildGameplay(bool pauseUp) {
     b.settle = [pauseUp](BuiltScene& built) {
         built.dragged->setPosition(bench::settleGameplayScene(built.scene.get(), pauseUp));
     };
+    if (!pauseUp) b.held = Vec2(61, 466);
     return b;
 }
 BuiltScene buildGameplayPopup() {
@@ -296,7 +301,10 @@ double nowMs() {
 struct EngineRun {
     std::unique_ptr<OffscreenRenderer> target;
     BuiltScene built;
-    explicit EngineRun(const SceneEntry& s) {
+    bool holding = false;
+    // With hold, a scene's held node is picked up and moved before frames
+    // are measured, and stays held.
+    EngineRun(const SceneEntry& s, bool hold) {
         Director* d = Director::getInstance();
         d->reset();
         target = OffscreenRenderer::create(kWidth, kHeight);
@@ -304,11 +312,20 @@ struct EngineRun {
         built = s.build();
         d->runWithScene(built.scene);
         if (built.settle) built.settle(built);
+        if (hold && built.dragged && built.held != Vec2()) {
+            const Vec2 start = built.dragged->getPosition();
+            d->getEventDispatcher()->touchBegan(1, start);
+            d->stepFrames(12);  // the piece has floated up to the finger
+            d->getEventDispatcher()->touchMoved(1, start + built.held);
+            d->stepFrames(5);
+            holding = true;
+        }
         d->setAlwaysDraw(true);
         d->stepFrames(3);  // textures uploaded, copies made, buffers grown
     }
     ~EngineRun() {
         Director* d = Director::getInstance();
+        if (holding) d->getEventDispatcher()->touchCancelled(1, built.dragged->getPosition() + built.held);
         d->setAlwaysDraw(false);
         d->reset();
         d->setRenderer(nullptr);
@@ -320,7 +337,7 @@ struct EngineRun {
 // Engine and reference interleaved frame by frame; the reported time is the
 // engine's.
 void BM_Frame(benchmark::State& state, const SceneEntry* s) {
-    EngineRun run(*s);
+    EngineRun run(*s, true);
     Director* d = Director::getInstance();
     bench::RawScene raw = recordRunningScene();
     bench::RawTarget ref;
@@ -368,7 +385,7 @@ void BM_Frame(benchmark::State& state, const SceneEntry* s) {
 // A scene at rest: no action, no change; each frame only runs the loop and
 // finds nothing to draw.
 void BM_IdleFrame(benchmark::State& state, const SceneEntry* s) {
-    EngineRun run(*s);
+    EngineRun run(*s, true);
     Director* d = Director::getInstance();
     d->setAlwaysDraw(false);
     d->stepFrames(3);
@@ -387,7 +404,7 @@ void BM_IdleFrame(benchmark::State& state, const SceneEntry* s) {
 // A finger holding the scene's dragged node and moving every frame: one
 // touch move, then the frame (drawn because the node moved).
 void BM_DragFrame(benchmark::State& state, const SceneEntry* s) {
-    EngineRun run(*s);
+    EngineRun run(*s, false);
     Director* d = Director::getInstance();
     d->setAlwaysDraw(false);
     EventDispatcher* events = d->getEventDispatcher();
@@ -423,7 +440,7 @@ void printSummary(const char* side, const bench::FrameTimes& t, uint64_t allocs)
 }
 
 int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot) {
-    EngineRun run(s);
+    EngineRun run(s, true);
     Director* d = Director::getInstance();
     for (int i = 0; i < warmup; ++i) d->mainLoop();
     bench::FrameTimes t;
@@ -440,7 +457,7 @@ int processRun(const SceneEntry& s, int frames, int warmup, const std::string& s
 }
 
 int dumpScene(const SceneEntry& s, const std::string& out) {
-    EngineRun run(s);
+    EngineRun run(s, true);
     bench::RawScene raw = recordRunningScene();
     if (!raw.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", out.c_str());

@@ -113,9 +113,9 @@ namespace {
 bool nearZero(float v) { return std::fabs(v) < 1e-2f; }
 
 // Where a textured quad, upright on the target with whole-pixel corners,
-// takes its texels from; false when it is a plain 1:1 copy already (or
-// not a rectangle at all).
-bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, BlitPlacement& pl) {
+// takes its texels from; false when it is not such a rectangle, or when it
+// is a plain 1:1 copy and not tinted (which the backend's own copy draws).
+bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, bool tinted, BlitPlacement& pl) {
     if (p[3].x != p[1].x + p[2].x - p[0].x || p[3].y != p[1].y + p[2].y - p[0].y) return false;
     const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
     const bool e1Across = e1.y == 0 && e2.x == 0 && e1.x != 0 && e2.y != 0;
@@ -149,7 +149,7 @@ bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, B
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
     const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
                        std::fabs(pl.srcW - pl.dstW) < 1e-3f && std::fabs(pl.srcH - pl.dstH) < 1e-3f;
-    return !plain && pl.srcW > 0 && pl.srcH > 0;
+    return (!plain || tinted) && pl.srcW > 0 && pl.srcH > 0;
 }
 }  // namespace
 
@@ -183,7 +183,12 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     bool aligned = (nearZero(e1.y) && f1.y == 0 && nearZero(e2.x) && f2.x == 0) ||
                    (nearZero(e1.x) && f1.x == 0 && nearZero(e2.y) && f2.y == 0);
     BlitPlacement placement;
-    const bool placed = texture && snapped && scaledBlits_ && placementFor(p, uv, texture, placement);
+    // A software copy keeps its tint and opacity with the texture and
+    // reworks its blitter, on the heap, whenever they change: tinted and
+    // faded pictures are placed too, so that copies from one texture never
+    // change them.
+    const bool tinted = !(c == Color4B::WHITE);
+    const bool placed = texture && snapped && scaledBlits_ && placementFor(p, uv, texture, tinted, placement);
     // Opaque pictures (and solid colours) at full opacity replace what is
     // below them: no blending.
     BlendFunc mode = blend;

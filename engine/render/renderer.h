@@ -83,10 +83,10 @@ public:
     void setSnapUprightQuads(bool on) { snapUprightQuads_ = on; }
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
     // Whether upright textured quads drawn at another size than their
-    // texels, or flipped or turned, are handed to the backend as placed
-    // pictures (DirectQuad) instead of triangles. Backends that can draw
-    // them straight into their target (ScaledBlitter) turn it on, together
-    // with the corner snapping.
+    // texels, flipped, turned, tinted or faded are handed to the backend as
+    // placed pictures (DirectQuad) instead of triangles. Backends that can
+    // draw them straight into their target (ScaledBlitter) turn it on,
+    // together with the corner snapping.
     void setScaledBlits(bool on) { scaledBlits_ = on; }
     bool getScaledBlits() const { return scaledBlits_; }
 

@@ -79,7 +79,33 @@ SDLRenderer::~SDLRenderer() {
     Texture2D::removeObserver(this);
     releaseTextures();
     if (renderer_ && owned_) SDL_DestroyRenderer(renderer_);
+    releaseScratch();
+}
+
+void SDLRenderer::releaseScratch() {
+    for (SDL_Surface*& s : scratchModes_) {
+        if (s) SDL_FreeSurface(s);
+        s = nullptr;
+    }
     if (scratch_) SDL_FreeSurface(scratch_);
+    scratch_ = nullptr;
+}
+
+SDL_Surface* SDLRenderer::scratchFor(int mode) {
+    // SDL reworks a surface's blitter, on the heap, whenever its blend mode
+    // changes: each mode blits from a surface of its own over the scratch's
+    // pixels.
+    int slot = 3;
+    if (mode == SDL_BLENDMODE_NONE) slot = 0;
+    if (mode == SDL_BLENDMODE_BLEND) slot = 1;
+    if (mode == SDL_BLENDMODE_ADD) slot = 2;
+    SDL_Surface*& s = scratchModes_[slot];
+    if (!s) {
+        s = SDL_CreateRGBSurfaceWithFormatFrom(scratch_->pixels, scratch_->w, scratch_->h, 32, scratch_->pitch,
+                                               SDL_PIXELFORMAT_BGRA32);
+        if (s) SDL_SetSurfaceBlendMode(s, static_cast<SDL_BlendMode>(mode));
+    }
+    return s;
 }
 
 void SDLRenderer::releaseBackend(SDL_Renderer* renderer, BackendTexture& b) {
@@ -191,8 +217,12 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
     const BlitPlacement& pl = q.placement;
     const SDL_BlendMode mode = toSDLBlend(blend);
     auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
+    // SDL's stretch and blit for untinted pictures only: its blit reworks
+    // its set-up on the heap whenever the tint or opacity of the scratch
+    // surface changes.
     const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
-                       whole(pl.srcW) && whole(pl.srcH) && pl.dstW <= target.w && pl.dstH <= target.h;
+                       whole(pl.srcW) && whole(pl.srcH) && pl.dstW <= target.w && pl.dstH <= target.h &&
+                       q.color == Color4B::WHITE;
     BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
     if (b && !b->source)
         b->source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.texture->getPixels()),
@@ -200,26 +230,24 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
                                                        static_cast<int>(q.texture->getPitch()), SDL_PIXELFORMAT_BGRA32);
     if (b && b->source && (!scratch_ || scratch_->w < pl.dstW || scratch_->h < pl.dstH)) {
         // One scratch surface as large as the target serves every picture.
-        if (scratch_) SDL_FreeSurface(scratch_);
+        releaseScratch();
         scratch_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(target.w, pl.dstW), std::max(target.h, pl.dstH), 32,
                                                   SDL_PIXELFORMAT_BGRA32);
     }
-    if (b && b->source && scratch_) {
+    SDL_Surface* blended = b && b->source && scratch_ ? scratchFor(mode) : nullptr;
+    if (blended) {
         // SDL's own stretch (the filtering it would use) into the scratch,
-        // then its blit with the tint, blend and clip.
+        // then its blit with the blend and clip.
         SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
                       static_cast<int>(std::lround(pl.srcW)), static_cast<int>(std::lround(pl.srcH))};
         SDL_Rect scaled{0, 0, pl.dstW, pl.dstH};
         int rc = q.texture->isAntiAliased() ? SDL_SoftStretchLinear(b->source, &from, scratch_, &scaled)
                                             : SDL_SoftStretch(b->source, &from, scratch_, &scaled);
         if (rc == 0) {
-            SDL_SetSurfaceBlendMode(scratch_, mode);
-            SDL_SetSurfaceColorMod(scratch_, q.color.r, q.color.g, q.color.b);
-            SDL_SetSurfaceAlphaMod(scratch_, q.color.a);
             SDL_Rect cut{clip.x, clip.y, std::min(clip.w, target.w), std::min(clip.h, target.h)};
             SDL_SetClipRect(surface, &cut);
             SDL_Rect to{q.x, q.y, pl.dstW, pl.dstH};
-            SDL_BlitSurface(scratch_, &scaled, surface, &to);
+            SDL_BlitSurface(blended, &scaled, surface, &to);
             SDL_SetClipRect(surface, nullptr);
             return;
         }

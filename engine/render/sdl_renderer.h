@@ -60,7 +60,7 @@ protected:
     void noteDirectTarget();
     // Draws a placed picture straight into the direct surface: SDL's own
     // stretch into a scratch surface and its blit, or the resampler for
-    // flipped, turned and oversized pictures. Allocates nothing once the
+    // tinted, faded, flipped, turned and oversized pictures. Allocates nothing once the
     // texture has been drawn before.
     void drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip);
 
@@ -80,6 +80,10 @@ private:
     PointerMap<Texture2D, BackendTexture> textures_;
     std::unique_ptr<ScaledBlitter> blitter_;  // made when direct drawing is turned on
     SDL_Surface* scratch_ = nullptr;  // stretched pictures, before they are blended in
+    // The scratch's pixels, blitted in one blend mode each.
+    SDL_Surface* scratchModes_[4] = {};
+    SDL_Surface* scratchFor(int sdlBlendMode);
+    void releaseScratch();
 };
 
 class WindowRenderer : public SDLRenderer {

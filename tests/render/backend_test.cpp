@@ -4,6 +4,8 @@
 // backend's own textures kept per engine texture.
 #include "render_fixture.h"
 
+#include <atomic>
+
 #include "engine/render/scaled_blit.h"
 
 using namespace eng;
@@ -247,9 +249,12 @@ TEST(ScaledBlitterTest, PicturesAtTheirOwnSizeAreCopiedTexelByTexelInEveryTurnAn
         const char* name;
         bool swap, flipX, flipY;
     };
-    const Turn turns[] = {{"as it is", false, false, false}, {"mirrored", false, true, false},
-                          {"upside down", false, true, true}, {"turned", true, false, false},
-                          {"turned, flipped across", true, true, false}, {"turned, flipped down", true, false, true}};
+    const Turn turns[] = {{"as it is", false, false, false},
+                          {"mirrored", false, true, false},
+                          {"upside down", false, true, true},
+                          {"turned", true, false, false},
+                          {"turned, flipped across", true, true, false},
+                          {"turned, flipped down", true, false, true}};
     using Mode = ScaledBlitter::Mode;
     const Mode modes[] = {Mode::REPLACE, Mode::BLEND, Mode::ADD, Mode::MODULATE};
     const Color4B tint(255, 128, 200, 160), under(20, 200, 100, 255);
@@ -280,18 +285,23 @@ TEST(ScaledBlitterTest, PicturesAtTheirOwnSizeAreCopiedTexelByTexelInEveryTurnAn
                     auto expect = [&](uint8_t c, uint8_t m, uint8_t d) {
                         const float tc = c * m / 255.0f;
                         switch (mode) {
-                            case Mode::REPLACE: return tc;
-                            case Mode::BLEND: return tc * a + d * (1 - a);
-                            case Mode::ADD: return std::min(255.0f, d + tc * a);
-                            case Mode::MODULATE: return tc * d / 255.0f;
+                            case Mode::REPLACE:
+                                return tc;
+                            case Mode::BLEND:
+                                return tc * a + d * (1 - a);
+                            case Mode::ADD:
+                                return std::min(255.0f, d + tc * a);
+                            case Mode::MODULATE:
+                                return tc * d / 255.0f;
                         }
                         return 0.0f;
                     };
                     const Color4B want(static_cast<uint8_t>(std::lround(expect(s.r, tint.r, under.r))),
                                        static_cast<uint8_t>(std::lround(expect(s.g, tint.g, under.g))),
                                        static_cast<uint8_t>(std::lround(expect(s.b, tint.b, under.b))),
-                                       mode == Mode::REPLACE ? static_cast<uint8_t>(std::lround(s.a * tint.a / 255.0f))
-                                                             : uint8_t{255});
+                                       mode == Mode::REPLACE
+                                           ? static_cast<uint8_t>(std::lround(s.a * tint.a / 255.0f))
+                                           : uint8_t{255});
                     EXPECT_TRUE(near(got, want, 1)) << X << "," << Y << ": " << got << " want " << want;
                 }
         }
@@ -373,6 +383,82 @@ TEST_F(RenderTest, FlippedAndTurnedPicturesShowTheirQuartersWhereTheyBelong) {
             EXPECT_TRUE(near(at(probes[i].x, probes[i].y), c.want[i], 8)) << "SDL " << i;
         renderer->setScaledBlits(true);
     }
+}
+
+// SDL's own heap allocations, counted through its allocator hooks while a
+// test holds one of these.
+class SDLAllocationCount {
+public:
+    SDLAllocationCount() {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        SDL_SetMemoryFunctions(&countMalloc, &countCalloc, &countRealloc, free_);
+    }
+    ~SDLAllocationCount() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    static long count() { return count_.load(); }
+
+private:
+    static void* countMalloc(size_t n) {
+        ++count_;
+        return malloc_(n);
+    }
+    static void* countCalloc(size_t n, size_t size) {
+        ++count_;
+        return calloc_(n, size);
+    }
+    static void* countRealloc(void* p, size_t n) {
+        ++count_;
+        return realloc_(p, n);
+    }
+    static inline std::atomic<long> count_{0};
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+};
+
+TEST_F(RenderTest, PicturesOfOneTextureInManyTintsAndSizesDrawWithoutAllocatingInSDL) {
+    // Two frames of one sheet and an opaque picture, drawn plain, faded,
+    // tinted and scaled in turn, with one fade that changes every frame: SDL
+    // must never rework its blitters (on the heap) between them.
+    auto sheet = texture(
+        64, 32, [](int x, int) { return x < 32 ? Color4B(0, 200, 0, 230) : Color4B(200, 0, 200, 230); });
+    auto opaque = texture(40, 40, [](int, int) { return kBlue; });
+    struct Shown {
+        bool opaque;
+        float frameX, scale;
+        uint8_t opacity;
+        Color3B tint;
+    };
+    const Shown shown[] = {{false, 0, 1, 255, Color3B::WHITE},     {false, 0, 1, 120, Color3B::WHITE},
+                           {false, 32, 1, 255, Color3B::RED},      {false, 0, 1, 255, Color3B::WHITE},
+                           {false, 32, 0.5f, 255, Color3B::WHITE}, {true, 0, 0.5f, 255, Color3B::WHITE},
+                           {false, 32, 0.5f, 100, Color3B::WHITE}, {true, 0, 0.75f, 255, Color3B::WHITE},
+                           {true, 0, 1, 90, Color3B::GREEN}};
+    Sprite* fading = nullptr;
+    for (size_t i = 0; i < std::size(shown); ++i) {
+        const Shown& s = shown[i];
+        auto sprite = s.opaque ? Sprite::createWithTexture(opaque)
+                               : Sprite::createWithTexture(sheet, Rect(s.frameX, 0, 32, 32));
+        sprite->setPosition(60 + 70.f * static_cast<float>(i), 500);
+        sprite->setScale(s.scale);
+        sprite->setOpacity(s.opacity);
+        sprite->setColor(s.tint);
+        scene->addChild(sprite);
+        if (i == 1) fading = sprite;
+    }
+    for (int i = 0; i < 3; ++i) draw();
+    SDLAllocationCount sdl;
+    const long before = SDLAllocationCount::count();
+    for (int i = 0; i < 6; ++i) {
+        fading->setOpacity(static_cast<uint8_t>(100 + 20 * i));
+        draw();
+    }
+    EXPECT_EQ(SDLAllocationCount::count() - before, 0);
+    // What was drawn: the plain frame, the faded one over black, the tinted one.
+    EXPECT_TRUE(near(at(60, 500), Color4B(0, 180, 0, 255), 2)) << at(60, 500);
+    const int faded = 200 * 230 * 200 / 255 / 255;
+    EXPECT_TRUE(near(at(130, 500), Color4B(0, static_cast<uint8_t>(faded), 0, 255), 2)) << at(130, 500);
+    EXPECT_TRUE(near(at(200, 500), Color4B(180, 0, 0, 255), 2)) << at(200, 500);
 }
 
 // ---- backend textures ----
