@@ -346,6 +346,27 @@ TEST_F(Hud, AClosedShopHandsTheVideoBackToTheHudWhoseButtonFollowsTheHost) {
     }
 }
 
+TEST_F(Hud, AShopClosedBeforeItsOwnLoadIsAnsweredHandsTheVideoBackWithTheAnswer) {
+    videoLoaded(false);
+    record().gold = 10;
+    startPuzzle(0, 0);
+    // Built without a video, the shop asks for one and waits for the answer.
+    tap(hud()->getHintButton());
+    PopupShop* shop = scene->getPopupShop();
+    ASSERT_NE(shop, nullptr);
+    seconds(0.5);
+    shop->Hide();
+    seconds(0.5);
+    EXPECT_EQ(AdmobHelper::getInstance()->getListener(), shop);
+    HostCallbacks::nativeRewardedVideoAdFailedToLoad();
+    frames(1);
+    EXPECT_EQ(AdmobHelper::getInstance()->getListener(), hud());
+    EXPECT_FALSE(hud()->getVideoButton()->isEnabled());
+    HostCallbacks::nativeRewardedVideoAdLoaded();
+    frames(1);
+    EXPECT_TRUE(hud()->getVideoButton()->isEnabled());
+}
+
 TEST_F(Hud, AShopLeftWithTheSceneHandsTheVideoToNobody) {
     videoLoaded(true);
     record().gold = 10;
