@@ -25,6 +25,7 @@
 #include "engine/engine.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/ui/button.h"
+#include "services/GameApplication.h"
 #include "services/GameManager.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
@@ -125,9 +126,7 @@ protected:
         languages->loadLanguageMetaData();
         LanguageManager::getInstance()->clearLanguagesMap();
         LanguageManager::getInstance()->reloadWithCurrentLanguage();
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-             "block_classic_new_2.plist", "update_new.plist"});
+        loadGameSpriteSheets();
         GameManager::resetForTests();
         PuzzleStoringManager::resetForTests();
     }

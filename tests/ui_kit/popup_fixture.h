@@ -14,6 +14,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "services/GameApplication.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
@@ -67,9 +68,7 @@ protected:
         languages->loadLanguageMetaData();
         LanguageManager::getInstance()->clearLanguagesMap();
         LanguageManager::getInstance()->reloadWithCurrentLanguage();
-        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-            {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-             "block_classic_new_2.plist", "update_new.plist"});
+        loadGameSpriteSheets();
         PopupManager::getInstance()->clearForTests();
         PopupLoading::destroyInstanceForTests();
     }
