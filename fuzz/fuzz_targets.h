@@ -123,9 +123,10 @@ inline bool uiTexts(const uint8_t* data, std::size_t size) {
     std::string reason;
     bool parsed = LanguageManager::parseTexts(text, doc, reason);
     if (parsed != reason.empty()) return false;
-    if (parsed && doc.IsObject())
-        for (const auto& m : doc.GetObject())
-            LanguageManager::textIn(doc, std::string(m.name.GetString(), m.name.GetStringLength()));
+    const rapidjson::Value& object = doc;  // const iterators compare cleanly in C++20
+    if (parsed && object.IsObject())
+        for (auto m = object.MemberBegin(); m != object.MemberEnd(); ++m)
+            LanguageManager::textIn(doc, std::string(m->name.GetString(), m->name.GetStringLength()));
     return true;
 }
 

@@ -14,7 +14,7 @@
 namespace eng {
 
 namespace {
-constexpr size_t kChunkBytes = size_t(64) << 10;
+[[maybe_unused]] constexpr size_t kChunkBytes = size_t(64) << 10;
 static_assert(SmallArena::kStep % alignof(std::max_align_t) == 0, "blocks stay aligned");
 }  // namespace
 

@@ -31,9 +31,10 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    FreeBlock* free_[kMaxBlock / kStep] = {};
-    char* cursor_ = nullptr;
-    char* end_ = nullptr;
+    // Unused under AddressSanitizer, where every block is its own allocation.
+    [[maybe_unused]] FreeBlock* free_[kMaxBlock / kStep] = {};
+    [[maybe_unused]] char* cursor_ = nullptr;
+    [[maybe_unused]] char* end_ = nullptr;
     std::vector<char*> chunks_;
 };
 

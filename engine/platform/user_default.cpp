@@ -113,13 +113,14 @@ UserDefault::StoreText UserDefault::parseStoreText(const std::string& text,
     }
     if (!doc.IsObject()) return StoreText::NOT_OBJECT;
     StoreText result = StoreText::OK;
-    for (const auto& entry : doc.GetObject()) {
-        if (!entry.value.IsString()) {
+    const rapidjson::Value& object = doc;  // const iterators compare cleanly in C++20
+    for (auto entry = object.MemberBegin(); entry != object.MemberEnd(); ++entry) {
+        if (!entry->value.IsString()) {
             result = StoreText::NON_TEXT_ENTRIES;
             continue;
         }
-        out[std::string(entry.name.GetString(), entry.name.GetStringLength())] =
-            std::string(entry.value.GetString(), entry.value.GetStringLength());
+        out[std::string(entry->name.GetString(), entry->name.GetStringLength())] =
+            std::string(entry->value.GetString(), entry->value.GetStringLength());
     }
     return result;
 }

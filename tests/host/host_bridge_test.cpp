@@ -349,7 +349,7 @@ TEST_F(HostBridgeTest, CallbacksFromAHostThreadReachTheListenerOnlyOnTheFrameThr
 
 // A scene registers in its constructor and clears the slot in its destructor
 // only while the slot still holds it.
-struct FakeScene : Recorder {
+struct FakeScene final : Recorder {
     FakeScene() {
         NativeUtils::setListener(this);
         AdmobHelper::getInstance()->setListener(this);

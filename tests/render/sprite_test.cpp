@@ -123,8 +123,8 @@ TEST_F(SpriteFrameCacheTest, DamagedSheetsAreRefused) {
         "<plist version=\"1.0\"><dict><key>frames</key><dict/></dict></plist>",                     // no texture
         "<plist version=\"1.0\"><dict><key>texture</key><string>absent.png</string><key>frames</key><dict/></dict></plist>",
         "<plist version=\"1.0\"><dict><key>texture</key><string>../tex_ok.png</string><key>frames</key><dict/></dict></plist>",
-        "<plist version=\"1.0\"><dict><key>format</key><integer>7</integer><key>texture</key><string>tex_ok.png</string>"
-        "<key>frames</key><dict/></dict></plist>",
+        ("<plist version=\"1.0\"><dict><key>format</key><integer>7</integer><key>texture</key><string>tex_ok.png</string>"
+         "<key>frames</key><dict/></dict></plist>"),
     };
     int i = 0;
     for (const char* xml : cases) {
