@@ -33,7 +33,7 @@ bool setUpGameWorld() {
         if (!mkdtemp(scratch)) return false;
         auto* files = eng::FileUtils::getInstance();
         files->setAssetRoot(assets);
-        files->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+        files->setSearchPaths(GameApplication::searchPaths());
         files->setWritablePath(scratch);
         eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
         loadGameSpriteSheets();

@@ -110,7 +110,7 @@ protected:
         auto* files = eng::FileUtils::getInstance();
         files->resetForTests();
         files->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        files->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+        files->setSearchPaths(GameApplication::searchPaths());
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder = fs::path(test_support::scratchDir()) / name;
         fs::remove_all(folder);

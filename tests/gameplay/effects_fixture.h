@@ -37,7 +37,7 @@ protected:
         eng::Director::getInstance()->reset();
         auto* fu = eng::FileUtils::getInstance();
         fu->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        fu->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+        fu->setSearchPaths(GameApplication::searchPaths());
         fu->setWritablePath(dir_.string());
         eng::UserDefault::resetForTests();
         UserDefaultEnc::resetForTests();

@@ -75,7 +75,7 @@ protected:
         director->reset();
         auto* files = eng::FileUtils::getInstance();
         files->setAssetRoot(assets);
-        files->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+        files->setSearchPaths(GameApplication::searchPaths());
         files->setWritablePath(dir.string());
         eng::UserDefault::resetForTests();
         UserDefaultEnc::resetForTests();

@@ -55,7 +55,7 @@ protected:
             GTEST_SKIP() << "the asset tree was not built";
         auto* fu = eng::FileUtils::getInstance();
         fu->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        fu->setSearchPaths({"images", "languages", "packer_plists", "fonts"});
+        fu->setSearchPaths(GameApplication::searchPaths());
         std::string data = scratchDir() + "popup_data";
         std::filesystem::create_directories(data);
         fu->setWritablePath(data);
