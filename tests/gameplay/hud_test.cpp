@@ -30,6 +30,14 @@ protected:
         return n;
     }
     static eng::Vec2 at(const eng::Node* node) { return node->getPosition(); }
+    // Taps the hint button of a game without coins for a hint, which opens the
+    // shop over the game, and lets the shop's opening run; the shop, or null.
+    PopupShop* openShopFromHint() {
+        tap(hud()->getHintButton());
+        PopupShop* shop = scene->getPopupShop();
+        if (shop) seconds(0.5);
+        return shop;
+    }
 };
 
 }  // namespace
@@ -252,10 +260,8 @@ TEST_F(Hud, AVideoStartedFromTheHudPaysTheHudAlsoAfterTheShopWasShown) {
     startPuzzle(0, 0);
     // No coins for a hint: the shop comes up over the game and takes the
     // video slot; the player closes it.
-    tap(hud()->getHintButton());
-    PopupShop* shop = scene->getPopupShop();
+    PopupShop* shop = openShopFromHint();
     ASSERT_NE(shop, nullptr);
-    seconds(0.5);
     shop->Hide();
     seconds(0.5);
     ASSERT_FALSE(shop->isVisible());
@@ -294,10 +300,8 @@ TEST_F(Hud, AClosedShopHandsTheVideoBackToTheHudWhoseButtonFollowsTheHost) {
         hostPlaysVideo(false);
         ASSERT_FALSE(hud()->getVideoButton()->isEnabled());
 
-        tap(hud()->getHintButton());
-        PopupShop* shop = scene->getPopupShop();
+        PopupShop* shop = openShopFromHint();
         ASSERT_NE(shop, nullptr);
-        seconds(0.5);
         EXPECT_EQ(AdmobHelper::getInstance()->getListener(), shop);
         // The load the HUD asked for arrives while the shop holds the slot.
         HostCallbacks::nativeRewardedVideoAdLoaded();
@@ -351,10 +355,8 @@ TEST_F(Hud, AShopClosedBeforeItsOwnLoadIsAnsweredHandsTheVideoBackWithTheAnswer)
     record().gold = 10;
     startPuzzle(0, 0);
     // Built without a video, the shop asks for one and waits for the answer.
-    tap(hud()->getHintButton());
-    PopupShop* shop = scene->getPopupShop();
+    PopupShop* shop = openShopFromHint();
     ASSERT_NE(shop, nullptr);
-    seconds(0.5);
     shop->Hide();
     seconds(0.5);
     EXPECT_EQ(AdmobHelper::getInstance()->getListener(), shop);
@@ -371,10 +373,8 @@ TEST_F(Hud, AShopLeftWithTheSceneHandsTheVideoToNobody) {
     videoLoaded(true);
     record().gold = 10;
     startPuzzle(0, 0);
-    tap(hud()->getHintButton());
-    eng::RefPtr<PopupShop> shop(scene->getPopupShop());
+    eng::RefPtr<PopupShop> shop(openShopFromHint());
     ASSERT_TRUE(shop);
-    seconds(0.5);
     // The game goes while the shop is up; the shop, closed later, finds
     // no HUD on screen to hand the slot to.
     GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);

@@ -225,11 +225,7 @@ TEST_F(ClassicScene, ReplayStartsAFreshGameAndHomeGoesToTheMainMenu) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(piece(i)->getIsReadyToRelease());
 
     // A few moves, then the game is over again and Home leaves it.
-    for (int move = 0; move < 3; ++move) {
-        int slot, col, row;
-        ASSERT_TRUE(boardlayer::findMove(table(), slot, col, row));
-        drop(slot, col, row, 75);
-    }
+    ASSERT_EQ(playFoundMoves(3), 3);
     EXPECT_GT(shownScore(), 0);
     scene->eventGameOver(nullptr);
     frames(30);
@@ -366,11 +362,7 @@ TEST_F(ClassicScene, ASwitchPressTheSystemCancelsLeavesTheSettingAsTheSwitchShow
 TEST_F(ClassicScene, AGameResumesWhereItStoodAfterANewApplicationObjectStarts) {
     eng::setRandomSeed(4711);
     startClassic();
-    for (int move = 0; move < 6; ++move) {
-        int slot, col, row;
-        ASSERT_TRUE(boardlayer::findMove(table(), slot, col, row));
-        drop(slot, col, row, 75);
-    }
+    ASSERT_EQ(playFoundMoves(6), 6);
     const int64_t score = shownScore();
     ASSERT_GT(score, 0);
     const std::string board = stored("key_board_game");

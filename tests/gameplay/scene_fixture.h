@@ -191,6 +191,16 @@ protected:
         boardlayer::drop(table(), piece(slot), col, row);
         frames(settle);
     }
+    // Plays up to `most` moves the board allows, each found afresh and let
+    // settle; how many were played (fewer when the board ran out of moves).
+    int playFoundMoves(int most, int settle = 75) {
+        for (int move = 0; move < most; ++move) {
+            int slot, col, row;
+            if (!boardlayer::findMove(table(), slot, col, row)) return move;
+            drop(slot, col, row, settle);
+        }
+        return most;
+    }
     void dropAtHint(int i, int settle = 30) {
         BlockCom* p = piece(i);
         boardlayer::drop(table(), p, int(p->getHintAddtion().x), int(p->getHintAddtion().y));

@@ -85,11 +85,7 @@ TEST_P(SceneScreens, TheClassicGame) {
     drop(2, 0, 12, 20);
     save("classic_praise.png");
     frames(70);
-    for (int move = 0; move < 7; ++move) {
-        int slot, col, row;
-        if (!boardlayer::findMove(table(), slot, col, row)) break;
-        drop(slot, col, row, 75);
-    }
+    playFoundMoves(7);
     save("classic_mid_game.png");
 
     scene->showPopupPause();
