@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/read_file.h"
+
 namespace program_test {
 
 struct RunResult {
@@ -29,10 +31,7 @@ inline RunResult runProgram(const std::string& args, const std::string& env = ""
     RunResult r;
     int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream f(errFile);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    r.err = ss.str();
+    r.err = test_support::readFile(errFile);
     std::remove(errFile.c_str());
     return r;
 }

@@ -19,6 +19,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/text_input.h"
 #include "desktop/program_fixture.h"
+#include "support/json_files.h"
 #include "platform/desktop/app/script.h"
 
 using namespace desktop;
@@ -271,11 +272,7 @@ TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
         EXPECT_EQ(s->h, 1136);
         SDL_FreeSurface(s);
     }
-    std::ifstream f(dir + "/tree.json");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    rapidjson::Document doc;
-    doc.Parse(ss.str().c_str());
+    rapidjson::Document doc = test_support::json(dir + "/tree.json");
     ASSERT_FALSE(doc.HasParseError());
     ASSERT_TRUE(doc.IsObject());
     // The root is the running scene, whichever class the game runs.

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "desktop/program_fixture.h"
 #include "gameplay/board_layer_fixture.h"
 #include "gameplay/SceneGameplay.h"
 #include "gameplay/LayerGameplayUI.h"
@@ -38,6 +39,7 @@
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
 #include "services/UserDefaultEnc.h"
+#include "support/json_files.h"
 #include "ui/PopupConfirm.h"
 #include "ui/PopupLoading.h"
 #include "ui/PopupManager.h"
@@ -116,10 +118,14 @@ protected:
         script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
+    // The node's centre in world space.
+    static eng::Vec2 centreOf(const eng::Node* node) {
+        const eng::Size& size = node->getContentSize();
+        return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+    }
     // A finger taps the node's centre; a key goes down and up.
     void tap(const eng::Node* node) {
-        const eng::Size& size = node->getContentSize();
-        const eng::Vec2 at = node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+        const eng::Vec2 at = centreOf(node);
         auto* input = eng::Director::getInstance()->getEventDispatcher();
         input->touchBegan(0, at);
         eng::Director::getInstance()->stepFrames(1);
@@ -154,20 +160,12 @@ protected:
         script << "tree " << (work / "tree.json").string() << "\n";
         const fs::path file = out / name;
         std::ofstream(file) << script.str();
-        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
-                                std::string(TARVOLIN_BIN_DIR) + "/tarvolin --headless --data-dir " +
-                                (work / "run").string() + " --script " + file.string() + " " + args +
-                                " >/dev/null 2>" + (work / "err.txt").string();
-        int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return program_test::runProgram("--headless --data-dir " + (work / "run").string() + " --script " +
+                                        file.string() + " " + args)
+            .status;
     }
     rapidjson::Document tree(const std::string& name = "tree.json") const {
-        std::ifstream f(work / name);
-        std::stringstream text;
-        text << f.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
-        return doc;
+        return test_support::json(work / name);
     }
     // The first node of the type in the dump (depth first), or null.
     static const rapidjson::Value* findType(const rapidjson::Value& node, const std::string& type) {
@@ -186,11 +184,7 @@ protected:
     }
     // A settings value the program left on the device.
     std::string runSetting(const std::string& key) const {
-        std::ifstream f(work / "run" / "settings.json");
-        std::stringstream text;
-        text << f.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
+        rapidjson::Document doc = test_support::json(work / "run" / "settings.json");
         if (!doc.IsObject() || !doc.HasMember(key.c_str())) return "";
         return UserDefaultEnc::decrypteData(doc[key.c_str()].GetString());
     }
@@ -382,9 +376,7 @@ TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromThe
     shot("menu_tour_quit_question.png");
     auto* quit = dynamic_cast<PopupConfirm*>(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag));
     ASSERT_NE(quit, nullptr);
-    const eng::Node* yesButton = quit->getButtons()[0].get();
-    const eng::Vec2 yesAt = yesButton->convertToWorldSpace(
-        eng::Vec2(yesButton->getContentSize().width / 2, yesButton->getContentSize().height / 2));
+    const eng::Vec2 yesAt = centreOf(quit->getButtons()[0].get());
     tap(quit->getButtons()[1].get());
     frames(30);
     ASSERT_EQ(menu->getChildByTag(SceneMainMenu::kQuitConfirmTag), nullptr);
@@ -458,10 +450,7 @@ TEST_F(ScriptedGame, ANewPlayerGoesFromTheTutorialThroughTheMenusAndQuitsFromThe
     script << "frames 90\nkey back\nframes 30\n";
     script << "tap " << point(yesAt) << "\nframes 30\n";
     fs::remove(work / "tree.json");
-    fs::remove(work / "run" / "settings.json");
-    std::ofstream(work / "run" / "settings.json")
-        << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3") << "\", \"key_firstsignin\": \""
-        << UserDefaultEnc::encrypteData("0") << "\"}";
+    tutorialDone(work / "run");
     ASSERT_EQ(runProgram("menu_quit_yes.txt", "--player-name tester"), 0);
     // The tree dump at the script's end never ran: the program had ended.
     EXPECT_FALSE(fs::exists(work / "tree.json"));
