@@ -1,5 +1,9 @@
 #include "services/JsonGuard.h"
 
+#include <rapidjson/error/en.h>
+
+#include <exception>
+
 namespace JsonGuard {
 
 bool isAcceptable(const std::string& text, std::string* reason, size_t maxBytes, int maxDepth) {
@@ -31,6 +35,22 @@ bool isAcceptable(const std::string& text, std::string* reason, size_t maxBytes,
         }
     }
     return true;
+}
+
+bool parse(const std::string& text, rapidjson::Document& doc, std::string* reason, size_t maxBytes, int maxDepth) {
+    std::string why;
+    if (isAcceptable(text, &why, maxBytes, maxDepth)) {
+        try {
+            doc.Parse(text.c_str(), text.size());
+            if (doc.HasParseError())
+                why = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
+                      std::to_string(doc.GetErrorOffset());
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+    }
+    if (reason) *reason = why;
+    return why.empty();
 }
 
 }  // namespace JsonGuard

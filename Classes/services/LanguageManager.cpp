@@ -1,7 +1,5 @@
 #include "services/LanguageManager.h"
 
-#include <rapidjson/error/en.h>
-
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "services/JsonGuard.h"
@@ -53,17 +51,7 @@ std::string LanguageManager::textOfFile(const std::vector<uint8_t>& bytes) {
 }
 
 bool LanguageManager::parseTexts(const std::string& text, rapidjson::Document& doc, std::string& reason) {
-    reason.clear();
-    if (!JsonGuard::isAcceptable(text, &reason)) return false;
-    try {
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError())
-            reason = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                     std::to_string(doc.GetErrorOffset());
-    } catch (const std::exception& e) {
-        reason = e.what();
-    }
-    return reason.empty();
+    return JsonGuard::parse(text, doc, &reason);
 }
 
 std::string LanguageManager::getStringForKey(std::string key) const { return textIn(languageDocument, key); }

@@ -6,8 +6,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <exception>
-
 #include "services/JsonGuard.h"
 
 namespace desktop_host::host_files {
@@ -48,14 +46,10 @@ bool keepOnly(rapidjson::Value& object, const std::string& name, Keep keep, bool
 }  // namespace
 
 bool parseObject(const std::string& text, rapidjson::Document& doc) {
-    try {
-        rapidjson::Document parsed;
-        if (JsonGuard::isAcceptable(text)) parsed.Parse(text.c_str(), text.size());
-        if (!parsed.HasParseError() && parsed.IsObject()) {
-            doc.Swap(parsed);
-            return true;
-        }
-    } catch (const std::exception&) {
+    rapidjson::Document parsed;
+    if (JsonGuard::parse(text, parsed) && parsed.IsObject()) {
+        doc.Swap(parsed);
+        return true;
     }
     doc.SetObject();
     return false;
