@@ -8,7 +8,6 @@
 #include "engine/core/notification_center.h"
 #include "engine/render/render_texture.h"
 #include "services/LanguageManager.h"
-#include "online/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
@@ -16,6 +15,7 @@
 #include "services/host/NativeUtils.h"
 #include "ui/PopupLoading.h"
 #include "ui/VisibleArea.h"
+#include "ui/ProcessScreen.h"
 
 namespace {
 eng::Size windowSize() {

@@ -5,7 +5,7 @@
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "online/ProcessScreen.h"
+#include "ui/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/Util.h"
 

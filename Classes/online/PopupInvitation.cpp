@@ -9,15 +9,10 @@
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
+#include "ui/ProcessScreen.h"
 #include "ui/VisibleArea.h"
 
 namespace {
-// The one banner, kept for the whole process: scenes move it, none frees it.
-eng::RefPtr<PopupInvitation>& instanceSlot() {
-    static eng::RefPtr<PopupInvitation> instance;
-    return instance;
-}
-
 // The banner text: the inviter's name in place of the text's "%s". The name
 // comes from another player, so it is only ever inserted, never a format.
 std::string bannerText(const std::string& format, const std::string& name) {
@@ -28,16 +23,13 @@ std::string bannerText(const std::string& format, const std::string& name) {
 }
 }  // namespace
 
+// The one banner, kept for the whole process: scenes move it, none frees it.
 PopupInvitation* PopupInvitation::getInstance() {
-    eng::RefPtr<PopupInvitation>& instance = instanceSlot();
-    if (!instance) instance = eng::makeRef<PopupInvitation>();
-    return instance.get();
+    return ProcessScreen<PopupInvitation>::get();
 }
 
 void PopupInvitation::destroyInstanceForTests() {
-    eng::RefPtr<PopupInvitation>& instance = instanceSlot();
-    if (instance && instance->getParent()) instance->removeFromParent();
-    instance = nullptr;
+    ProcessScreen<PopupInvitation>::destroyForTests();
 }
 
 bool PopupInvitation::init() {
