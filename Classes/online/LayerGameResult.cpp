@@ -13,9 +13,10 @@
 #include "services/Util.h"
 #include "services/host/HostSettings.h"
 #include "services/host/NativeUtils.h"
+#include "ui/BaseScene.h"
 #include "ui/PopupLoading.h"
-#include "ui/VisibleArea.h"
 #include "ui/ProcessScreen.h"
+#include "ui/VisibleArea.h"
 
 namespace {
 eng::Size windowSize() {
@@ -24,12 +25,6 @@ eng::Size windowSize() {
 
 void playClick() {
     SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
-}
-
-// Stretches a background picture sideways across the visible width.
-void stretchAcross(eng::Sprite* sprite, float width) {
-    const float w = sprite->getContentSize().width;
-    if (w > 0) sprite->setScaleX(width / w);
 }
 }  // namespace
 
@@ -48,22 +43,7 @@ bool LayerGameResult::init() {
     const VisibleArea area = VisibleArea::current();
     coverWindow(this);
 
-    if (auto background = Util::createSprite("background.jpg", area.centre())) {
-        stretchAcross(background.get(), area.size.width);
-        addChild(background, 0);
-    }
-    if (auto lower = Util::createSprite("bg_overlay.png")) {
-        lower->setPosition(area.centre().x, area.origin.y + lower->getContentSize().height / 8);
-        stretchAcross(lower.get(), area.size.width);
-        addChild(lower, 0);
-    }
-    if (auto upper = Util::createSprite("bg_overlay.png")) {
-        upper->setPosition(area.centre().x,
-                           area.origin.y + area.size.height - upper->getContentSize().height / 6);
-        upper->setRotation(180);
-        stretchAcross(upper.get(), area.size.width);
-        addChild(upper, 0);
-    }
+    BaseScene::addBG(this, true, true, true, area);
     makeContainers(this);
     const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
     if (auto winner = Util::createSprite("txt_winner.png", captionRest))
