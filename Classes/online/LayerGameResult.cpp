@@ -240,10 +240,7 @@ void LayerGameResult::onShareResult() {
 }
 
 std::string LayerGameResult::shareMessage(const std::string& name) {
-    const std::string format = kShareFormat;
-    const size_t at = format.find("%s");
-    if (at == std::string::npos) return format + HostSettings::kStoreLink;
-    return format.substr(0, at) + name + format.substr(at + 2) + HostSettings::kStoreLink;
+    return Util::insertName(kShareFormat, name) + HostSettings::kStoreLink;
 }
 
 void LayerGameResult::onAfterCaptured(bool succeeded, const std::string& path) {

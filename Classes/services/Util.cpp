@@ -19,6 +19,13 @@ eng::RefPtr<eng::Sprite> Util::createSprite(const std::string& name, const eng::
     return sprite;
 }
 
+std::string Util::insertName(const std::string& format, const std::string& name) {
+    std::string out = format;
+    const size_t at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, name);
+    return out;
+}
+
 int Util::getTextureResType(const std::string& name) {
     return eng::FileUtils::getInstance()->isFileExist(name) ? 0 : 1;
 }

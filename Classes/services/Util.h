@@ -30,6 +30,10 @@ public:
     // A keyboard listener on the node that runs the callback when the back key
     // is released.
     static eng::EventListenerKeyboard* registerKeyBack(eng::Node* node, std::function<void()> callback);
+    // The text with the name in place of its first "%s" (the text as it is
+    // when it has none). The name is only ever inserted, never a format: it
+    // may come from another player.
+    static std::string insertName(const std::string& format, const std::string& name);
 
     // ---- labels and buttons in the current language ----
     // The font path decides the kind of label, ignoring case: a path holding
