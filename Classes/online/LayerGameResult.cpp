@@ -81,7 +81,7 @@ bool LayerGameResult::init() {
             caption->setTextColor(eng::Color4B(84, 213, 255, 255));
             // A dark edge keeps the light caption readable on the bright buttons.
             caption->enableOutline(eng::Color4B(16, 24, 72, 255), 2);
-            fitWidth(caption.get(), size.width - kCaptionMargin);
+            Util::fitLabelWidth(caption.get(), size.width - kCaptionMargin);
             button->addChild(caption, 0, kCaptionName);
         }
         addChild(button, 0, spec.tag);
@@ -121,7 +121,7 @@ void LayerGameResult::onChangeLanguage() {
         if (!button) continue;
         auto* caption = dynamic_cast<eng::Label*>(button->getChildByName(kCaptionName));
         relanguage(caption, key);
-        fitWidth(caption, button->getContentSize().width - kCaptionMargin);
+        Util::fitLabelWidth(caption, button->getContentSize().width - kCaptionMargin);
     }
 }
 

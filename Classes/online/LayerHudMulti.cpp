@@ -107,7 +107,7 @@ void LayerHudMulti::initPlayerInfo(eng::Node* container, bool isThis) {
         label->setAnchorPoint(captionAnchor);
         label->setTextColor(kCaptionColor);
         label->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
-        fitWidth(label, captionWidth);
+        Util::fitLabelWidth(label, captionWidth);
         return label;
     };
     auto number = [&](const char* text, float y) {

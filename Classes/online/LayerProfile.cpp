@@ -83,12 +83,6 @@ void LayerProfile::setLabelString(eng::Node* container, int tag, const std::stri
     if (auto* label = dynamic_cast<eng::Label*>(container->getChildByTag(tag))) label->setString(text);
 }
 
-void LayerProfile::fitWidth(eng::Label* label, float width) {
-    if (!label || width <= 0) return;
-    const float shown = label->getContentSize().width;
-    label->setScale(shown > width && shown > 0 ? width / shown : 1.f);
-}
-
 void LayerProfile::relanguage(eng::Label* label, const std::string& key) {
     if (!label) return;
     const int outline = label->getOutlineSize();
@@ -102,9 +96,9 @@ void LayerProfile::onChangeLanguage() {
         relanguage(winTitle[side], "scenemulti_room_win");
         relanguage(loseTitle[side], "scenemulti_room_lose");
         relanguage(nameLabel[side], "");
-        fitWidth(winTitle[side], captionWidth);
-        fitWidth(loseTitle[side], captionWidth);
-        fitWidth(nameLabel[side], nameWidth);
+        Util::fitLabelWidth(winTitle[side], captionWidth);
+        Util::fitLabelWidth(loseTitle[side], captionWidth);
+        Util::fitLabelWidth(nameLabel[side], nameWidth);
     }
 }
 
@@ -113,7 +107,7 @@ void LayerProfile::setPlayerProfileName(const std::string& name, bool isThis) {
     if (!label) return;
     label->setString(name.empty() ? LanguageManager::getInstance()->getStringForKey("common_player_txt")
                                   : name);
-    fitWidth(label, nameWidth);
+    Util::fitLabelWidth(label, nameWidth);
 }
 
 namespace {
@@ -158,7 +152,7 @@ void LayerProfile::buildLargeBox(eng::Node* container, bool isThis, const std::s
     if (auto name =
             Util::createLabel(eng::Vec2(0, -50), nameFont, texts->getStringForKey("common_player_txt"), 35)) {
         name->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        fitWidth(name.get(), nameWidth);
+        Util::fitLabelWidth(name.get(), nameWidth);
         container->addChild(name, 1, kNameTag);
         nameLabel[side] = name.get();
     }
@@ -174,7 +168,7 @@ void LayerProfile::buildLargeBox(eng::Node* container, bool isThis, const std::s
         label->setTextColor(colour);
         // Blue and red on the dark screen read only with a light edge.
         label->enableOutline(eng::Color4B(255, 255, 255, 255), 2);
-        fitWidth(label.get(), captionWidth);
+        Util::fitLabelWidth(label.get(), captionWidth);
         container->addChild(label, 0);
         return label.get();
     };
@@ -212,8 +206,8 @@ void LayerProfile::fillLargeBoxes(const std::string& thisName, const std::string
         setPlayerProfileImage(otherImage, false);
     else
         eng::log("cpp ##### player texture 2 nulll");
-    fitWidth(nameLabel[0], nameWidth);
-    fitWidth(nameLabel[1], nameWidth);
+    Util::fitLabelWidth(nameLabel[0], nameWidth);
+    Util::fitLabelWidth(nameLabel[1], nameWidth);
     setLabelString(left, kWinValueTag, std::to_string(thisWins));
     setLabelString(left, kLoseValueTag, std::to_string(thisLosses));
     setLabelString(right, kWinValueTag, std::to_string(otherWins));

@@ -49,10 +49,6 @@ public:
     void setPlayerScore(int32_t score, bool isThis);
 
     static int sideOf(bool isThis) { return isThis ? 0 : 1; }
-    // A text longer than width (a longer language, a long name) is drawn
-    // smaller so that it stays within width; a shorter one at its size.
-    // A width of 0 or less leaves the label as it is.
-    static void fitWidth(eng::Label* label, float width);
     // The label in the current language (a non-empty key sets its text),
     // keeping its outline.
     static void relanguage(eng::Label* label, const std::string& key);

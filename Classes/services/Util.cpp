@@ -159,3 +159,9 @@ void Util::changeLanguageLb(eng::Label* label, const std::string& key, float) {
                                        size, eng::GlyphCollection::DYNAMIC, nullptr, false, 0, false, false,
                                        false, false));
 }
+
+void Util::fitLabelWidth(eng::Label* label, float width) {
+    if (!label || width <= 0) return;
+    const float shown = label->getContentSize().width;
+    label->setScale(shown > width && shown > 0 ? width / shown : 1.f);
+}

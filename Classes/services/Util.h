@@ -65,6 +65,10 @@ public:
     // takes the current language's TrueType font at its own size, all styles
     // off. The size argument is not used.
     static void changeLanguageLb(eng::Label* label, const std::string& key, float unusedSize = 0);
+    // A text longer than width (a longer language, a long name) is drawn
+    // smaller so that it stays within width; a shorter one at its size.
+    // A width of 0 or less leaves the label as it is.
+    static void fitLabelWidth(eng::Label* label, float width);
 };
 
 class ResourcesUtils {
