@@ -61,10 +61,6 @@ void LayerProfile::makeContainers(eng::Node* screen) {
 }
 
 void LayerProfile::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
-    showPicture(texture, isThis, avatarSize);
-}
-
-void LayerProfile::showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size) {
     eng::log("cpp LayerProfile::setPlayerProfileImage");
     if (!texture) {
         eng::log("cpp ##### texture = null, cannot set");
@@ -75,7 +71,7 @@ void LayerProfile::showPicture(eng::Texture2D* texture, bool isThis, const eng::
         eng::log("cpp ##### sprite not init yet, cannot set");
         return;
     }
-    fitPicture(sprite, texture, size);
+    fitPicture(sprite, texture, avatarSize);
 }
 
 void LayerProfile::setLabelString(eng::Node* container, int tag, const std::string& text) {

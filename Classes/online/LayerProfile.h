@@ -77,8 +77,6 @@ protected:
     // The two side containers, children of the screen at z 0 with the tags
     // 1 (left) and 2 (right).
     void makeContainers(eng::Node* screen);
-    // The picture refusals and stretching of setPlayerProfileImage, to a size.
-    void showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size);
 
     // ---- shared by the two full-screen profile screens ----
     // Pictures of 150 x 150 and the widths of the large boxes.
