@@ -23,6 +23,12 @@ eng::Size windowSize() {
     return eng::Director::getInstance()->getWinSize();
 }
 
+// Where the winner and draw captions rest: 250 above the window's middle.
+eng::Vec2 captionRest() {
+    const eng::Size win = windowSize();
+    return eng::Vec2(win.width / 2, win.height / 2 + 250);
+}
+
 void playClick() {
     SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
 }
@@ -45,10 +51,9 @@ bool LayerGameResult::init() {
 
     BaseScene::addBG(this, true, true, true, area);
     makeContainers(this);
-    const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
-    if (auto winner = Util::createSprite("txt_winner.png", captionRest))
+    if (auto winner = Util::createSprite("txt_winner.png", captionRest()))
         addChild(winner, 0, kWinnerCaptionTag);
-    if (auto draw = Util::createSprite("txt_draw.png", captionRest)) addChild(draw, 0, kDrawCaptionTag);
+    if (auto draw = Util::createSprite("txt_draw.png", captionRest())) addChild(draw, 0, kDrawCaptionTag);
     if (auto title = Util::createSprite("txt_result.png", eng::Vec2(win.width / 2, win.height / 2 + 400)))
         addChild(title, 0, kTitleTag);
 
@@ -100,12 +105,11 @@ void LayerGameResult::initPlayerInfo(eng::Node* container, bool isThis) {
     const int side = sideOf(isThis);
     buildLargeBox(container, isThis, kNameFont);
     if (nameLabel[side]) nameLabel[side]->setTextColor(eng::Color4B(255, 255, 255, 255));
-    const eng::Vec2 picturePlace(0, 55);
-    if (auto frame = Util::createSprite("box_avatar_winner.png", picturePlace)) {
+    if (auto frame = Util::createSprite("box_avatar_winner.png", kLargePicturePlace)) {
         container->addChild(frame, -2, kWinnerFrameTag);
         winnerFrame[side] = frame.get();
     }
-    if (auto sparkle = Util::createSprite("eff_sparter.png", picturePlace)) {
+    if (auto sparkle = Util::createSprite("eff_sparter.png", kLargePicturePlace)) {
         container->addChild(sparkle, -3, kWinEffectTag);
         winEffect[side] = sparkle.get();
     }
@@ -166,13 +170,13 @@ void LayerGameResult::hide() {
 
 void LayerGameResult::onInitAnimation() {
     const eng::Size win = windowSize();
-    const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
+    const eng::Vec2 rest = captionRest();
     eng::Node* winner = getChildByTag(kWinnerCaptionTag);
     eng::Node* draw = getChildByTag(kDrawCaptionTag);
     for (eng::Node* caption : {winner, draw}) {
         if (!caption) continue;
         caption->stopAllActions();
-        caption->setPosition(captionRest);
+        caption->setPosition(rest);
         caption->setRotation(0);
         caption->setScale(1);
     }
@@ -183,7 +187,7 @@ void LayerGameResult::onInitAnimation() {
                                   eng::ScaleTo::create(0.25f, 1.1f), eng::ScaleTo::create(0.25f, 1.0f))));
     } else if (winnerState != 0 && winner) {
         const float x = win.width / 2 + (winnerState < 0 ? -150 : 150);
-        winner->runAction(eng::EaseBackOut::create(eng::MoveTo::create(1.f, eng::Vec2(x, captionRest.y))));
+        winner->runAction(eng::EaseBackOut::create(eng::MoveTo::create(1.f, eng::Vec2(x, rest.y))));
         winner->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::DelayTime::create(1.f), eng::RotateTo::create(0.25f, -5.f),
                                   eng::RotateTo::create(0.25f, 5.f), eng::RotateTo::create(0.25f, 0.f))));

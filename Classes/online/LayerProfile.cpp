@@ -134,14 +134,13 @@ void LayerProfile::buildLargeBox(eng::Node* container, bool isThis, const std::s
     const int side = sideOf(isThis);
     const std::string font = MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
     auto* texts = LanguageManager::getInstance();
-    const eng::Vec2 picturePlace(0, 55);
 
-    if (auto picture = Util::createSprite("user.png", picturePlace)) {
+    if (auto picture = Util::createSprite("user.png", kLargePicturePlace)) {
         stretchTo(picture.get(), avatarSize);
         container->addChild(picture, 0, kAvatarTag);
         avatar[side] = picture.get();
     }
-    if (auto holder = Util::createSprite("box_avatar_holder.png", picturePlace)) {
+    if (auto holder = Util::createSprite("box_avatar_holder.png", kLargePicturePlace)) {
         container->addChild(holder, -1, kAvatarHolderTag);
         avatarHolder[side] = holder.get();
     }
@@ -217,9 +216,13 @@ void LayerProfile::useLargeBoxes() {
 }
 
 void LayerProfile::placeLargeBoxes() {
+    for (int side = 0; side < 2; ++side)
+        if (playerNode[side]) playerNode[side]->setPosition(largeBoxPlace(side));
+}
+
+eng::Vec2 LayerProfile::largeBoxPlace(int side) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (playerNode[0]) playerNode[0]->setPosition(win.width / 2 - 150, win.height / 2 + 100);
-    if (playerNode[1]) playerNode[1]->setPosition(win.width / 2 + 150, win.height / 2 + 100);
+    return eng::Vec2(side == 0 ? win.width / 2 - 150 : win.width / 2 + 150, win.height / 2 + 100);
 }
 
 void LayerProfile::coverWindow(eng::ui::Layout* screen) {

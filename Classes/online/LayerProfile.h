@@ -81,8 +81,14 @@ protected:
     // ---- shared by the two full-screen profile screens ----
     // Pictures of 150 x 150 and the widths of the large boxes.
     void useLargeBoxes();
-    // The two boxes at rest, 150 points either side of the window's middle.
+    // The two boxes at rest, each at its largeBoxPlace.
     void placeLargeBoxes();
+    // Where the side's large box rests: 150 points left (side 0) or right
+    // (side 1) of the window's middle, 100 above it.
+    static eng::Vec2 largeBoxPlace(int side);
+    // The picture's place in a large box (its holder and the result screen's
+    // frame and sparkle share it).
+    static constexpr eng::Vec2 kLargePicturePlace{0, 55};
     // A window-sized layout over a black sheet at 100 that swallows every touch.
     static void coverWindow(eng::ui::Layout* screen);
     static constexpr int kAvatarHolderTag = 17;
