@@ -8,13 +8,14 @@
 #include "engine/core/notification_center.h"
 #include "engine/render/render_texture.h"
 #include "services/LanguageManager.h"
-#include "online/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
 #include "services/host/HostSettings.h"
 #include "services/host/NativeUtils.h"
+#include "ui/BaseScene.h"
 #include "ui/PopupLoading.h"
+#include "ui/ProcessScreen.h"
 #include "ui/VisibleArea.h"
 
 namespace {
@@ -22,14 +23,14 @@ eng::Size windowSize() {
     return eng::Director::getInstance()->getWinSize();
 }
 
-void playClick() {
-    SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
+// Where the winner and draw captions rest: 250 above the window's middle.
+eng::Vec2 captionRest() {
+    const eng::Size win = windowSize();
+    return eng::Vec2(win.width / 2, win.height / 2 + 250);
 }
 
-// Stretches a background picture sideways across the visible width.
-void stretchAcross(eng::Sprite* sprite, float width) {
-    const float w = sprite->getContentSize().width;
-    if (w > 0) sprite->setScaleX(width / w);
+void playClick() {
+    SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
 }
 }  // namespace
 
@@ -48,27 +49,11 @@ bool LayerGameResult::init() {
     const VisibleArea area = VisibleArea::current();
     coverWindow(this);
 
-    if (auto background = Util::createSprite("background.jpg", area.centre())) {
-        stretchAcross(background.get(), area.size.width);
-        addChild(background, 0);
-    }
-    if (auto lower = Util::createSprite("bg_overlay.png")) {
-        lower->setPosition(area.centre().x, area.origin.y + lower->getContentSize().height / 8);
-        stretchAcross(lower.get(), area.size.width);
-        addChild(lower, 0);
-    }
-    if (auto upper = Util::createSprite("bg_overlay.png")) {
-        upper->setPosition(area.centre().x,
-                           area.origin.y + area.size.height - upper->getContentSize().height / 6);
-        upper->setRotation(180);
-        stretchAcross(upper.get(), area.size.width);
-        addChild(upper, 0);
-    }
+    BaseScene::addBG(this, true, true, true, area);
     makeContainers(this);
-    const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
-    if (auto winner = Util::createSprite("txt_winner.png", captionRest))
+    if (auto winner = Util::createSprite("txt_winner.png", captionRest()))
         addChild(winner, 0, kWinnerCaptionTag);
-    if (auto draw = Util::createSprite("txt_draw.png", captionRest)) addChild(draw, 0, kDrawCaptionTag);
+    if (auto draw = Util::createSprite("txt_draw.png", captionRest())) addChild(draw, 0, kDrawCaptionTag);
     if (auto title = Util::createSprite("txt_result.png", eng::Vec2(win.width / 2, win.height / 2 + 400)))
         addChild(title, 0, kTitleTag);
 
@@ -101,7 +86,7 @@ bool LayerGameResult::init() {
             caption->setTextColor(eng::Color4B(84, 213, 255, 255));
             // A dark edge keeps the light caption readable on the bright buttons.
             caption->enableOutline(eng::Color4B(16, 24, 72, 255), 2);
-            fitWidth(caption.get(), size.width - kCaptionMargin);
+            Util::fitLabelWidth(caption.get(), size.width - kCaptionMargin);
             button->addChild(caption, 0, kCaptionName);
         }
         addChild(button, 0, spec.tag);
@@ -120,12 +105,11 @@ void LayerGameResult::initPlayerInfo(eng::Node* container, bool isThis) {
     const int side = sideOf(isThis);
     buildLargeBox(container, isThis, kNameFont);
     if (nameLabel[side]) nameLabel[side]->setTextColor(eng::Color4B(255, 255, 255, 255));
-    const eng::Vec2 picturePlace(0, 55);
-    if (auto frame = Util::createSprite("box_avatar_winner.png", picturePlace)) {
+    if (auto frame = Util::createSprite("box_avatar_winner.png", kLargePicturePlace)) {
         container->addChild(frame, -2, kWinnerFrameTag);
         winnerFrame[side] = frame.get();
     }
-    if (auto sparkle = Util::createSprite("eff_sparter.png", picturePlace)) {
+    if (auto sparkle = Util::createSprite("eff_sparter.png", kLargePicturePlace)) {
         container->addChild(sparkle, -3, kWinEffectTag);
         winEffect[side] = sparkle.get();
     }
@@ -141,7 +125,7 @@ void LayerGameResult::onChangeLanguage() {
         if (!button) continue;
         auto* caption = dynamic_cast<eng::Label*>(button->getChildByName(kCaptionName));
         relanguage(caption, key);
-        fitWidth(caption, button->getContentSize().width - kCaptionMargin);
+        Util::fitLabelWidth(caption, button->getContentSize().width - kCaptionMargin);
     }
 }
 
@@ -186,13 +170,13 @@ void LayerGameResult::hide() {
 
 void LayerGameResult::onInitAnimation() {
     const eng::Size win = windowSize();
-    const eng::Vec2 captionRest(win.width / 2, win.height / 2 + 250);
+    const eng::Vec2 rest = captionRest();
     eng::Node* winner = getChildByTag(kWinnerCaptionTag);
     eng::Node* draw = getChildByTag(kDrawCaptionTag);
     for (eng::Node* caption : {winner, draw}) {
         if (!caption) continue;
         caption->stopAllActions();
-        caption->setPosition(captionRest);
+        caption->setPosition(rest);
         caption->setRotation(0);
         caption->setScale(1);
     }
@@ -203,7 +187,7 @@ void LayerGameResult::onInitAnimation() {
                                   eng::ScaleTo::create(0.25f, 1.1f), eng::ScaleTo::create(0.25f, 1.0f))));
     } else if (winnerState != 0 && winner) {
         const float x = win.width / 2 + (winnerState < 0 ? -150 : 150);
-        winner->runAction(eng::EaseBackOut::create(eng::MoveTo::create(1.f, eng::Vec2(x, captionRest.y))));
+        winner->runAction(eng::EaseBackOut::create(eng::MoveTo::create(1.f, eng::Vec2(x, rest.y))));
         winner->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::DelayTime::create(1.f), eng::RotateTo::create(0.25f, -5.f),
                                   eng::RotateTo::create(0.25f, 5.f), eng::RotateTo::create(0.25f, 0.f))));
@@ -260,10 +244,7 @@ void LayerGameResult::onShareResult() {
 }
 
 std::string LayerGameResult::shareMessage(const std::string& name) {
-    const std::string format = kShareFormat;
-    const size_t at = format.find("%s");
-    if (at == std::string::npos) return format + HostSettings::kStoreLink;
-    return format.substr(0, at) + name + format.substr(at + 2) + HostSettings::kStoreLink;
+    return Util::insertName(kShareFormat, name) + HostSettings::kStoreLink;
 }
 
 void LayerGameResult::onAfterCaptured(bool succeeded, const std::string& path) {

@@ -27,6 +27,8 @@ eng::Label* addLabel(eng::Node* parent, const eng::Vec2& pos, const std::string&
 
 bool LayerHudMulti::init() {
     if (!eng::Layer::init()) return false;
+    // Pictures here are always 70 x 70.
+    avatarSize = eng::Size(kAvatarSide, kAvatarSide);
     // Between the avatar and the round count; captions left of their numbers.
     nameWidth = 130;
     captionWidth = 72;
@@ -45,10 +47,6 @@ void LayerHudMulti::resetProfile() {
     const float b = playerNode[1]->getContentSize().width;
     playerNode[0]->setPosition(b / 2, win.height - 70);
     playerNode[1]->setPosition(win.width - b / 2, win.height - 70);
-}
-
-void LayerHudMulti::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
-    showPicture(texture, isThis, eng::Size(kAvatarSide, kAvatarSide));
 }
 
 eng::Vec2 LayerHudMulti::getPlayerWorldPos(bool isThis) const {
@@ -70,7 +68,7 @@ void LayerHudMulti::initPlayerInfo(eng::Node* container, bool isThis) {
         container->addChild(box, -1);
     }
     if (auto picture = Util::createSprite("user.png", eng::Vec2(-93 * m, 0))) {
-        stretchTo(picture.get(), eng::Size(kAvatarSide, kAvatarSide));
+        stretchTo(picture.get(), avatarSize);
         container->addChild(picture, 0, kAvatarTag);
         avatar[side] = picture.get();
     }
@@ -107,7 +105,7 @@ void LayerHudMulti::initPlayerInfo(eng::Node* container, bool isThis) {
         label->setAnchorPoint(captionAnchor);
         label->setTextColor(kCaptionColor);
         label->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
-        fitWidth(label, captionWidth);
+        Util::fitLabelWidth(label, captionWidth);
         return label;
     };
     auto number = [&](const char* text, float y) {

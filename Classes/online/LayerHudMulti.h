@@ -20,8 +20,6 @@ public:
 
     // Rebuilds both boxes and puts them in the top corners.
     void resetProfile() override;
-    // Pictures here are always 70 x 70.
-    void setPlayerProfileImage(eng::Texture2D* texture, bool isThis) override;
     // The side's avatar in world space: the target and start of the attacks.
     virtual eng::Vec2 getPlayerWorldPos(bool isThis) const;
     void initPlayerInfo(eng::Node* container, bool isThis) override;

@@ -5,7 +5,7 @@
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "online/ProcessScreen.h"
+#include "ui/ProcessScreen.h"
 #include "services/MultiLanguageManager.h"
 #include "services/Util.h"
 
@@ -82,12 +82,10 @@ void LayerInitPlayers::hide() {
 void LayerInitPlayers::onInitAnimation() {
     eng::log("cpp LayerInitPlayers onInitAnimation");
     const eng::Size win = windowSize();
-    const float boxY = win.height / 2 + 100;
-
     // The boxes slide in from the two edges and settle.
+    const std::array<eng::Vec2, 2> rest{largeBoxPlace(0), largeBoxPlace(1)};
+    const float boxY = rest[0].y;
     const std::array<eng::Vec2, 2> start{eng::Vec2(-150, boxY), eng::Vec2(win.width + 150, boxY)};
-    const std::array<eng::Vec2, 2> rest{eng::Vec2(win.width / 2 - 150, boxY),
-                                        eng::Vec2(win.width / 2 + 150, boxY)};
     for (int side = 0; side < 2; ++side) {
         if (eng::Node* container = playerNode[side]) {
             container->stopAllActions();

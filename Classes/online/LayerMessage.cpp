@@ -5,7 +5,6 @@
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "online/LayerProfile.h"
 #include "online/PvpManager.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
@@ -56,7 +55,7 @@ bool LayerMessage::init() {
             const std::string text = index < static_cast<int>(messages.size()) ? messages[index] : "";
             if (auto label = Util::createLabel(eng::Vec2::ZERO, font, text, 20)) {
                 label->setTextColor(eng::Color4B(0, 0, 0, 255));
-                LayerProfile::fitWidth(label.get(), room);
+                Util::fitLabelWidth(label.get(), room);
                 item->addChild(label, 0);
             }
         }
@@ -185,7 +184,7 @@ void LayerMessage::displayMessage(const std::string& text, bool isThis) {
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setTextColor(eng::Color4B(0, 0, 0, 255));
         label->enableOutline(eng::Color4B(0, 227, 255, 255), 1);
-        LayerProfile::fitWidth(label.get(), room);
+        Util::fitLabelWidth(label.get(), room);
         bubble->addChild(label, 1, kBubbleTextName);
     }
 }

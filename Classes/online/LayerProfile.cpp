@@ -61,10 +61,6 @@ void LayerProfile::makeContainers(eng::Node* screen) {
 }
 
 void LayerProfile::setPlayerProfileImage(eng::Texture2D* texture, bool isThis) {
-    showPicture(texture, isThis, avatarSize);
-}
-
-void LayerProfile::showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size) {
     eng::log("cpp LayerProfile::setPlayerProfileImage");
     if (!texture) {
         eng::log("cpp ##### texture = null, cannot set");
@@ -75,18 +71,12 @@ void LayerProfile::showPicture(eng::Texture2D* texture, bool isThis, const eng::
         eng::log("cpp ##### sprite not init yet, cannot set");
         return;
     }
-    fitPicture(sprite, texture, size);
+    fitPicture(sprite, texture, avatarSize);
 }
 
 void LayerProfile::setLabelString(eng::Node* container, int tag, const std::string& text) {
     if (!container) return;
     if (auto* label = dynamic_cast<eng::Label*>(container->getChildByTag(tag))) label->setString(text);
-}
-
-void LayerProfile::fitWidth(eng::Label* label, float width) {
-    if (!label || width <= 0) return;
-    const float shown = label->getContentSize().width;
-    label->setScale(shown > width && shown > 0 ? width / shown : 1.f);
 }
 
 void LayerProfile::relanguage(eng::Label* label, const std::string& key) {
@@ -102,9 +92,9 @@ void LayerProfile::onChangeLanguage() {
         relanguage(winTitle[side], "scenemulti_room_win");
         relanguage(loseTitle[side], "scenemulti_room_lose");
         relanguage(nameLabel[side], "");
-        fitWidth(winTitle[side], captionWidth);
-        fitWidth(loseTitle[side], captionWidth);
-        fitWidth(nameLabel[side], nameWidth);
+        Util::fitLabelWidth(winTitle[side], captionWidth);
+        Util::fitLabelWidth(loseTitle[side], captionWidth);
+        Util::fitLabelWidth(nameLabel[side], nameWidth);
     }
 }
 
@@ -113,7 +103,7 @@ void LayerProfile::setPlayerProfileName(const std::string& name, bool isThis) {
     if (!label) return;
     label->setString(name.empty() ? LanguageManager::getInstance()->getStringForKey("common_player_txt")
                                   : name);
-    fitWidth(label, nameWidth);
+    Util::fitLabelWidth(label, nameWidth);
 }
 
 namespace {
@@ -144,21 +134,20 @@ void LayerProfile::buildLargeBox(eng::Node* container, bool isThis, const std::s
     const int side = sideOf(isThis);
     const std::string font = MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
     auto* texts = LanguageManager::getInstance();
-    const eng::Vec2 picturePlace(0, 55);
 
-    if (auto picture = Util::createSprite("user.png", picturePlace)) {
+    if (auto picture = Util::createSprite("user.png", kLargePicturePlace)) {
         stretchTo(picture.get(), avatarSize);
         container->addChild(picture, 0, kAvatarTag);
         avatar[side] = picture.get();
     }
-    if (auto holder = Util::createSprite("box_avatar_holder.png", picturePlace)) {
+    if (auto holder = Util::createSprite("box_avatar_holder.png", kLargePicturePlace)) {
         container->addChild(holder, -1, kAvatarHolderTag);
         avatarHolder[side] = holder.get();
     }
     if (auto name =
             Util::createLabel(eng::Vec2(0, -50), nameFont, texts->getStringForKey("common_player_txt"), 35)) {
         name->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        fitWidth(name.get(), nameWidth);
+        Util::fitLabelWidth(name.get(), nameWidth);
         container->addChild(name, 1, kNameTag);
         nameLabel[side] = name.get();
     }
@@ -174,7 +163,7 @@ void LayerProfile::buildLargeBox(eng::Node* container, bool isThis, const std::s
         label->setTextColor(colour);
         // Blue and red on the dark screen read only with a light edge.
         label->enableOutline(eng::Color4B(255, 255, 255, 255), 2);
-        fitWidth(label.get(), captionWidth);
+        Util::fitLabelWidth(label.get(), captionWidth);
         container->addChild(label, 0);
         return label.get();
     };
@@ -212,8 +201,8 @@ void LayerProfile::fillLargeBoxes(const std::string& thisName, const std::string
         setPlayerProfileImage(otherImage, false);
     else
         eng::log("cpp ##### player texture 2 nulll");
-    fitWidth(nameLabel[0], nameWidth);
-    fitWidth(nameLabel[1], nameWidth);
+    Util::fitLabelWidth(nameLabel[0], nameWidth);
+    Util::fitLabelWidth(nameLabel[1], nameWidth);
     setLabelString(left, kWinValueTag, std::to_string(thisWins));
     setLabelString(left, kLoseValueTag, std::to_string(thisLosses));
     setLabelString(right, kWinValueTag, std::to_string(otherWins));
@@ -227,9 +216,13 @@ void LayerProfile::useLargeBoxes() {
 }
 
 void LayerProfile::placeLargeBoxes() {
+    for (int side = 0; side < 2; ++side)
+        if (playerNode[side]) playerNode[side]->setPosition(largeBoxPlace(side));
+}
+
+eng::Vec2 LayerProfile::largeBoxPlace(int side) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (playerNode[0]) playerNode[0]->setPosition(win.width / 2 - 150, win.height / 2 + 100);
-    if (playerNode[1]) playerNode[1]->setPosition(win.width / 2 + 150, win.height / 2 + 100);
+    return eng::Vec2(side == 0 ? win.width / 2 - 150 : win.width / 2 + 150, win.height / 2 + 100);
 }
 
 void LayerProfile::coverWindow(eng::ui::Layout* screen) {

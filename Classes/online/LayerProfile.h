@@ -49,10 +49,6 @@ public:
     void setPlayerScore(int32_t score, bool isThis);
 
     static int sideOf(bool isThis) { return isThis ? 0 : 1; }
-    // A text longer than width (a longer language, a long name) is drawn
-    // smaller so that it stays within width; a shorter one at its size.
-    // A width of 0 or less leaves the label as it is.
-    static void fitWidth(eng::Label* label, float width);
     // The label in the current language (a non-empty key sets its text),
     // keeping its outline.
     static void relanguage(eng::Label* label, const std::string& key);
@@ -81,14 +77,18 @@ protected:
     // The two side containers, children of the screen at z 0 with the tags
     // 1 (left) and 2 (right).
     void makeContainers(eng::Node* screen);
-    // The picture refusals and stretching of setPlayerProfileImage, to a size.
-    void showPicture(eng::Texture2D* texture, bool isThis, const eng::Size& size);
 
     // ---- shared by the two full-screen profile screens ----
     // Pictures of 150 x 150 and the widths of the large boxes.
     void useLargeBoxes();
-    // The two boxes at rest, 150 points either side of the window's middle.
+    // The two boxes at rest, each at its largeBoxPlace.
     void placeLargeBoxes();
+    // Where the side's large box rests: 150 points left (side 0) or right
+    // (side 1) of the window's middle, 100 above it.
+    static eng::Vec2 largeBoxPlace(int side);
+    // The picture's place in a large box (its holder and the result screen's
+    // frame and sparkle share it).
+    static constexpr eng::Vec2 kLargePicturePlace{0, 55};
     // A window-sized layout over a black sheet at 100 that swallows every touch.
     static void coverWindow(eng::ui::Layout* screen);
     static constexpr int kAvatarHolderTag = 17;

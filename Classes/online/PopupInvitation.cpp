@@ -9,35 +9,16 @@
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
+#include "ui/ProcessScreen.h"
 #include "ui/VisibleArea.h"
 
-namespace {
 // The one banner, kept for the whole process: scenes move it, none frees it.
-eng::RefPtr<PopupInvitation>& instanceSlot() {
-    static eng::RefPtr<PopupInvitation> instance;
-    return instance;
-}
-
-// The banner text: the inviter's name in place of the text's "%s". The name
-// comes from another player, so it is only ever inserted, never a format.
-std::string bannerText(const std::string& format, const std::string& name) {
-    std::string out = format;
-    size_t at = out.find("%s");
-    if (at != std::string::npos) out.replace(at, 2, name);
-    return out;
-}
-}  // namespace
-
 PopupInvitation* PopupInvitation::getInstance() {
-    eng::RefPtr<PopupInvitation>& instance = instanceSlot();
-    if (!instance) instance = eng::makeRef<PopupInvitation>();
-    return instance.get();
+    return ProcessScreen<PopupInvitation>::get();
 }
 
 void PopupInvitation::destroyInstanceForTests() {
-    eng::RefPtr<PopupInvitation>& instance = instanceSlot();
-    if (instance && instance->getParent()) instance->removeFromParent();
-    instance = nullptr;
+    ProcessScreen<PopupInvitation>::destroyForTests();
 }
 
 bool PopupInvitation::init() {
@@ -100,8 +81,8 @@ void PopupInvitation::showNextInvitation() {
         bh = background->getContentSize().height;
         notifyNode->addChild(background);
     }
-    const std::string text =
-        bannerText(LanguageManager::getInstance()->getStringForKey("popupinvitation_title"), first.name);
+    const std::string text = Util::insertName(
+        LanguageManager::getInstance()->getStringForKey("popupinvitation_title"), first.name);
     if (auto label = Util::createLabel(eng::Vec2(25 - bw / 2, 0),
                                        MultiLanguageManager::getInstance()->getCurrentLanguageFontFile(),
                                        text, 30, eng::TextHAlignment::LEFT)) {

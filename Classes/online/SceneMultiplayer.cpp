@@ -187,7 +187,6 @@ void SceneMultiplayer::enableBoardTouches(bool enabled) {
 void SceneMultiplayer::showLayer(int32_t layer) {
     currentLayer = layer;
     for (eng::Node* node : layerNodes) node->setVisible(node->getTag() == layer);
-    if (eng::Node* shown = getChildByTag(layer)) shown->setVisible(true);
 }
 
 bool SceneMultiplayer::isPlaying() const {
@@ -521,7 +520,6 @@ void SceneMultiplayer::onStartNewGameWithNewOpponent(eng::Ref*) {
     hideAllPopup();
     pvp()->resetRound();
     matchState = MATCH_INTRO;
-    showLayer(LAYER_GAMEPLAY);
     initGamePlayLayer();
     if (hudLayer) {
         hudLayer->setVisible(true);
@@ -819,7 +817,6 @@ void SceneMultiplayer::onExitMatch() {
         }
     }
     resetGameplay();
-    testOnUpdateInfo();
     enableBoardTouches(false);
 }
 

@@ -19,6 +19,13 @@ eng::RefPtr<eng::Sprite> Util::createSprite(const std::string& name, const eng::
     return sprite;
 }
 
+std::string Util::insertName(const std::string& format, const std::string& name) {
+    std::string out = format;
+    const size_t at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, name);
+    return out;
+}
+
 int Util::getTextureResType(const std::string& name) {
     return eng::FileUtils::getInstance()->isFileExist(name) ? 0 : 1;
 }
@@ -151,4 +158,10 @@ void Util::changeLanguageLb(eng::Label* label, const std::string& key, float) {
     label->setTTFConfig(eng::TTFConfig(MultiLanguageManager::getInstance()->getCurrentLanguageFontFile(),
                                        size, eng::GlyphCollection::DYNAMIC, nullptr, false, 0, false, false,
                                        false, false));
+}
+
+void Util::fitLabelWidth(eng::Label* label, float width) {
+    if (!label || width <= 0) return;
+    const float shown = label->getContentSize().width;
+    label->setScale(shown > width && shown > 0 ? width / shown : 1.f);
 }

@@ -30,6 +30,10 @@ public:
     // A keyboard listener on the node that runs the callback when the back key
     // is released.
     static eng::EventListenerKeyboard* registerKeyBack(eng::Node* node, std::function<void()> callback);
+    // The text with the name in place of its first "%s" (the text as it is
+    // when it has none). The name is only ever inserted, never a format: it
+    // may come from another player.
+    static std::string insertName(const std::string& format, const std::string& name);
 
     // ---- labels and buttons in the current language ----
     // The font path decides the kind of label, ignoring case: a path holding
@@ -61,6 +65,10 @@ public:
     // takes the current language's TrueType font at its own size, all styles
     // off. The size argument is not used.
     static void changeLanguageLb(eng::Label* label, const std::string& key, float unusedSize = 0);
+    // A text longer than width (a longer language, a long name) is drawn
+    // smaller so that it stays within width; a shorter one at its size.
+    // A width of 0 or less leaves the label as it is.
+    static void fitLabelWidth(eng::Label* label, float width);
 };
 
 class ResourcesUtils {

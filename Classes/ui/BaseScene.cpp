@@ -18,40 +18,48 @@ eng::RefPtr<BaseScene> BaseScene::create() {
 }
 
 void BaseScene::initBG(bool background, bool bottom, bool top) {
-    if (background) {
-        background_ = Util::createSprite(kBackground);
-        if (background_) addChild(background_);
-    }
-    if (bottom) {
-        bottom_ = Util::createSprite(kOverlay);
-        if (bottom_) addChild(bottom_);
-    }
-    if (top) {
-        top_ = Util::createSprite(kOverlay);
-        if (top_) {
-            top_->setRotation(180);
-            addChild(top_);
-        }
-    }
-    layoutBG(VisibleArea::current());
+    laidOn_ = VisibleArea::current();
+    bg_ = addBG(this, background, bottom, top, laidOn_);
 }
 
-void BaseScene::layoutBG(const VisibleArea& area) {
-    laidOn_ = area;
-    if (background_) {
-        background_->setPosition(area.centre());
-        fitWidth(background_, area.size.width);
+BaseScene::BGSprites BaseScene::addBG(eng::Node* parent, bool background, bool bottom, bool top,
+                                      const VisibleArea& area) {
+    BGSprites sprites;
+    if (background) {
+        sprites.background = Util::createSprite(kBackground);
+        if (sprites.background) parent->addChild(sprites.background, 0);
+    }
+    if (bottom) {
+        sprites.bottom = Util::createSprite(kOverlay);
+        if (sprites.bottom) parent->addChild(sprites.bottom, 0);
+    }
+    if (top) {
+        sprites.top = Util::createSprite(kOverlay);
+        if (sprites.top) {
+            sprites.top->setRotation(180);
+            parent->addChild(sprites.top, 0);
+        }
+    }
+    layoutBG(sprites, area);
+    return sprites;
+}
+
+void BaseScene::layoutBG(const BGSprites& sprites, const VisibleArea& area) {
+    if (sprites.background) {
+        sprites.background->setPosition(area.centre());
+        fitWidth(sprites.background.get(), area.size.width);
     }
     // Five eighths of the bottom strip show above the bottom edge; two
     // thirds of the top strip show below the top edge.
     const float midX = area.origin.x + area.size.width / 2;
-    if (bottom_) {
-        bottom_->setPosition(midX, area.origin.y + bottom_->getContentSize().height / 8);
-        fitWidth(bottom_, area.size.width);
+    if (sprites.bottom) {
+        sprites.bottom->setPosition(midX, area.origin.y + sprites.bottom->getContentSize().height / 8);
+        fitWidth(sprites.bottom.get(), area.size.width);
     }
-    if (top_) {
-        top_->setPosition(midX, area.origin.y + area.size.height - top_->getContentSize().height / 6);
-        fitWidth(top_, area.size.width);
+    if (sprites.top) {
+        sprites.top->setPosition(midX,
+                                 area.origin.y + area.size.height - sprites.top->getContentSize().height / 6);
+        fitWidth(sprites.top.get(), area.size.width);
     }
 }
 
@@ -60,7 +68,8 @@ void BaseScene::visit(eng::Renderer* renderer, const eng::AffineTransform& paren
     VisibleArea area = VisibleArea::current();
     if (area != laidOn_) {
         setContentSize(area.size);
-        layoutBG(area);
+        laidOn_ = area;
+        layoutBG(bg_, area);
     }
     eng::Scene::visit(renderer, parentTransform, parentFlags);
 }

@@ -19,17 +19,25 @@ public:
     virtual void initBG(bool background, bool bottom, bool top);
 
     // The pictures laid by initBG (null when not asked for).
-    eng::Sprite* getBackgroundSprite() const { return background_.get(); }
-    eng::Sprite* getBottomOverlay() const { return bottom_.get(); }
-    eng::Sprite* getTopOverlay() const { return top_.get(); }
+    eng::Sprite* getBackgroundSprite() const { return bg_.background.get(); }
+    eng::Sprite* getBottomOverlay() const { return bg_.bottom.get(); }
+    eng::Sprite* getTopOverlay() const { return bg_.top.get(); }
+
+    // The scene background's pictures on any node: the ones asked for (null
+    // otherwise, or when a picture is missing), added to the parent at z 0
+    // and laid on the area.
+    struct BGSprites {
+        eng::RefPtr<eng::Sprite> background, bottom, top;
+    };
+    static BGSprites addBG(eng::Node* parent, bool background, bool bottom, bool top,
+                           const VisibleArea& area);
+    // Places and stretches the pictures on the area.
+    static void layoutBG(const BGSprites& sprites, const VisibleArea& area);
 
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
                uint32_t parentFlags) override;
 
 private:
-    // Places and stretches the pictures on the area.
-    void layoutBG(const VisibleArea& area);
-
-    eng::RefPtr<eng::Sprite> background_, bottom_, top_;
+    BGSprites bg_;
     VisibleArea laidOn_;
 };

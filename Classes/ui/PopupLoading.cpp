@@ -8,13 +8,9 @@
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/Util.h"
+#include "ui/ProcessScreen.h"
 
 namespace {
-eng::RefPtr<PopupLoading>& instanceSlot() {
-    static eng::RefPtr<PopupLoading> instance;
-    return instance;
-}
-
 // The message sits 300 points above the centre, the cancel button 150 above
 // the bottom edge.
 constexpr float kMessageRise = 300;
@@ -24,15 +20,11 @@ constexpr float kMessageMargin = 20;
 }  // namespace
 
 PopupLoading* PopupLoading::getInstance() {
-    eng::RefPtr<PopupLoading>& instance = instanceSlot();
-    if (!instance) instance = eng::makeRef<PopupLoading>();
-    return instance.get();
+    return ProcessScreen<PopupLoading>::get();
 }
 
 void PopupLoading::destroyInstanceForTests() {
-    eng::RefPtr<PopupLoading>& instance = instanceSlot();
-    if (instance && instance->getParent()) instance->removeFromParent();
-    instance = nullptr;
+    ProcessScreen<PopupLoading>::destroyForTests();
 }
 
 bool PopupLoading::init() {

@@ -23,6 +23,8 @@
 
 namespace online_scene_test {
 
+using online_test::bubbleText;
+using online_test::resetScreens;
 using online_test::text;
 using online_test::textAt;
 using online_test::win;
@@ -52,10 +54,7 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         if (IsSkipped()) return;
-        LayerInitPlayers::destroyInstanceForTests();
-        LayerGameResult::destroyInstanceForTests();
-        PvpManager::getInstance()->resetMatch();
-        PvpManager::getInstance()->resetRound();
+        resetScreens();
         PvpManager::getInstance()->thisName = "Ann";
         PvpManager::getInstance()->otherName.clear();
         signIn(true);
@@ -65,10 +64,7 @@ protected:
         if (IsSkipped()) return;
         online.reset();
         SceneTest::TearDown();
-        LayerInitPlayers::destroyInstanceForTests();
-        LayerGameResult::destroyInstanceForTests();
-        PvpManager::getInstance()->resetMatch();
-        PvpManager::getInstance()->resetRound();
+        resetScreens();
         PvpManager::getInstance()->thisName.clear();
         PvpManager::getInstance()->thisImage = nullptr;
     }

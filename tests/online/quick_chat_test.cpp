@@ -25,10 +25,6 @@ protected:
             if (eng::Node* b = item->getChildByTag(index)) return b;
         return nullptr;
     }
-    static std::string bubbleText(const eng::Node* bubble) {
-        auto* label = dynamic_cast<eng::Label*>(bubble->getChildByName("lb"));
-        return label ? label->getString() : "";
-    }
     std::string message(int i) const { return LayerMessage::getMessages().at(static_cast<size_t>(i)); }
     eng::RefPtr<LayerMessage> chat;
 };

@@ -299,9 +299,8 @@ TEST_P(SceneEvents, ShowsWhatTheStateAndTheEventCallFor) {
     if (c.event == Ev::PeerChat) {
         // The bubble lasts 2 s; look at it while it is up.
         frames(30);
-        auto* said =
-            dynamic_cast<eng::Label*>(online->getChatLayer()->getRightBubble()->getChildByName("lb"));
-        EXPECT_EQ(said && said->getString() == LayerMessage::getMessages().at(2), c.bubble);
+        EXPECT_EQ(bubbleText(online->getChatLayer()->getRightBubble()) == LayerMessage::getMessages().at(2),
+                  c.bubble);
     }
     seconds(3.0);
     exchange();

@@ -20,11 +20,7 @@ protected:
         for (eng::Label* l : find<eng::Label>(online->getRoomMenuNode())) n += l->getString() == shown;
         return n;
     }
-    std::string rightBubbleText() const {
-        auto* label =
-            dynamic_cast<eng::Label*>(online->getChatLayer()->getRightBubble()->getChildByName("lb"));
-        return label ? label->getString() : "";
-    }
+    std::string rightBubbleText() const { return bubbleText(online->getChatLayer()->getRightBubble()); }
 };
 
 TEST_F(MatchTest, TheRoomMenuShowsThePlayerAndRefreshesOnSignOut) {

@@ -27,6 +27,19 @@ inline std::string textAt(const eng::Node* parent, int tag) {
     return label ? label->getString() : "<no label>";
 }
 
+// The text of a chat bubble's label ("" when it has none).
+inline std::string bubbleText(const eng::Node* bubble) {
+    auto* label = bubble ? dynamic_cast<eng::Label*>(bubble->getChildByName("lb")) : nullptr;
+    return label ? label->getString() : "";
+}
+// Fresh process-wide screens (intro, result screen) and match state.
+inline void resetScreens() {
+    LayerInitPlayers::destroyInstanceForTests();
+    LayerGameResult::destroyInstanceForTests();
+    PvpManager::getInstance()->resetMatch();
+    PvpManager::getInstance()->resetRound();
+}
+
 class ScreensTest : public scenetest::SceneTest {
 protected:
     void SetUp() override {
@@ -46,13 +59,6 @@ protected:
         SceneTest::TearDown();
         renderer.reset();
     }
-    static void resetScreens() {
-        LayerInitPlayers::destroyInstanceForTests();
-        LayerGameResult::destroyInstanceForTests();
-        PvpManager::getInstance()->resetMatch();
-        PvpManager::getInstance()->resetRound();
-    }
-
     using SceneTest::tap;
     // A finger lands on the point and lifts a frame later.
     static void tap(eng::Vec2 p) {

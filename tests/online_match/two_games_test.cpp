@@ -5,10 +5,8 @@
 // round. What each program logged, the node trees it dumped and the player
 // records it saved are what the tests look at.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <rapidjson/document.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +22,6 @@
 #include "services/UserDefaultEnc.h"
 #include "support/nats_server.h"
 #include "support/read_file.h"
-
-extern char** environ;
 
 namespace {
 
@@ -67,16 +63,8 @@ public:
             TARVOLIN_GAME_BIN,    "--headless", "--online",   "--data-dir", (dir_ / "data"),
             "--player-name",      name_,        "--nats-url", url,          "--script",
             (dir_ / "script.txt")};
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        const std::string log = (dir_ / "log.txt").string();
-        posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_EQ(posix_spawn(&pid_, args[0], &files, nullptr, args.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
+        pid_ = test_support::spawnProcess(argv, "/dev/null", (dir_ / "log.txt").string());
+        ASSERT_GT(pid_, 0);
     }
     // The exit status once the program ends within the time; -1 otherwise.
     int wait(std::chrono::seconds most) {

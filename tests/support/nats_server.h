@@ -3,6 +3,7 @@
 // free loopback port, for cases that stop the server or need its settings.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -36,14 +37,24 @@ inline std::string natsServerBinary() {
     return "nats-server";
 }
 
-// Starts a process; its pid, or -1.
-inline pid_t spawnProcess(const std::vector<std::string>& argv) {
+// Starts a process; its pid, or -1. A named output file (made or emptied)
+// takes the process's standard output or error; an empty name leaves it
+// this process's own.
+inline pid_t spawnProcess(const std::vector<std::string>& argv, const std::string& stdoutFile = "",
+                          const std::string& stderrFile = "") {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (!stdoutFile.empty())
+        posix_spawn_file_actions_addopen(&files, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!stderrFile.empty())
+        posix_spawn_file_actions_addopen(&files, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    return pid;
+    const int failed = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return failed ? -1 : pid;
 }
 
 class NatsServerProcess {

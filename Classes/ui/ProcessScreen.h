@@ -1,7 +1,7 @@
-// The one instance of a process-wide screen (the versus intro, the match
-// result): made on first use and kept for the process, so that moving it
-// from scene to scene never frees it; null while its initialisation fails
-// (the next call tries again).
+// The one instance of a process-wide screen (the wait popup, the invitation
+// banner, the versus intro, the match result): made on first use and kept for
+// the process, so that moving it from scene to scene never frees it; null
+// while its initialisation fails (the next call tries again).
 #pragma once
 
 #include "engine/base/ref.h"
