@@ -60,6 +60,12 @@ std::string dirOf(const std::string& path) {
     return path.substr(0, pos);
 }
 
+// The file name: what follows the last '/' (the whole path without one).
+std::string baseOf(const std::string& path) {
+    auto pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
 bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -98,7 +104,7 @@ struct KeptCopy {
 std::vector<KeptCopy> keptCopies(const std::string& prefix, const std::string& suffix) {
     std::vector<KeptCopy> out;
     std::string folder = dirOf(prefix);
-    std::string stem = prefix.substr(prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
+    std::string stem = baseOf(prefix);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return out;
     while (dirent* e = ::readdir(d)) {
@@ -191,8 +197,7 @@ bool FileUtils::writeBytesToFile(const void* data, size_t size, const std::strin
 
 void FileUtils::removeStaleTemporaries(const std::string& fullPath) const {
     std::string folder = dirOf(fullPath);
-    std::string prefix =
-        fullPath.substr(fullPath.rfind('/') == std::string::npos ? 0 : fullPath.rfind('/') + 1) + ".tmp-";
+    std::string prefix = baseOf(fullPath) + ".tmp-";
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
