@@ -130,6 +130,22 @@ std::string nextCopyName(const std::vector<KeptCopy>& kept, const std::string& p
     return prefix + std::to_string(next) + suffix;
 }
 
+// The kept copy that holds the same size bytes as the data, nullptr when
+// none does. readData gives the data (nullptr when it cannot), called once
+// and only when some copy has that size.
+template <class ReadData>
+const KeptCopy* copyWithSameBytes(const FileUtils& files, const std::vector<KeptCopy>& kept, long long size,
+                                  ReadData readData) {
+    if (size < 0) return nullptr;
+    const std::string* data = nullptr;
+    for (const KeptCopy& copy : kept) {
+        if (files.getFileSize(copy.path) != size) continue;
+        if (!data && !(data = readData())) return nullptr;
+        if (files.getStringFromFile(copy.path) == *data) return &copy;
+    }
+    return nullptr;
+}
+
 // After a new copy is in place: the oldest go until maxCopies remain.
 void dropOldest(const std::string& prefix, const std::string& suffix, int maxCopies) {
     std::vector<KeptCopy> kept = keptCopies(prefix, suffix);
@@ -228,10 +244,9 @@ void FileUtils::clearFailedWrites() {
 std::string FileUtils::keepDamagedCopy(const std::string& data, const std::string& prefix,
                                        const std::string& suffix, int maxCopies) const {
     std::vector<KeptCopy> kept = keptCopies(prefix, suffix);
-    for (const KeptCopy& copy : kept)
-        if (getFileSize(copy.path) == static_cast<long long>(data.size()) &&
-            getStringFromFile(copy.path) == data)
-            return copy.path;
+    if (const KeptCopy* same =
+            copyWithSameBytes(*this, kept, static_cast<long long>(data.size()), [&] { return &data; }))
+        return same->path;
     std::string path = nextCopyName(kept, prefix, suffix);
     if (!writeStringToFile(data, path)) return std::string();
     dropOldest(prefix, suffix, maxCopies);
@@ -241,20 +256,15 @@ std::string FileUtils::keepDamagedCopy(const std::string& data, const std::strin
 std::string FileUtils::moveDamagedFileAside(const std::string& path, const std::string& prefix,
                                             const std::string& suffix, int maxCopies) const {
     std::vector<KeptCopy> kept = keptCopies(prefix, suffix);
-    long long size = getFileSize(path);
+    const long long size = getFileSize(path);
     std::string bytes;
-    bool haveBytes = false;
-    for (const KeptCopy& copy : kept) {
-        if (size < 0 || getFileSize(copy.path) != size) continue;
-        if (!haveBytes) {
-            bytes = getStringFromFile(path);
-            haveBytes = static_cast<long long>(bytes.size()) == size;
-            if (!haveBytes) break;
-        }
-        if (getStringFromFile(copy.path) == bytes) {
-            ::unlink(path.c_str());
-            return copy.path;
-        }
+    const KeptCopy* same = copyWithSameBytes(*this, kept, size, [&]() -> const std::string* {
+        bytes = getStringFromFile(path);
+        return static_cast<long long>(bytes.size()) == size ? &bytes : nullptr;
+    });
+    if (same) {
+        ::unlink(path.c_str());
+        return same->path;
     }
     std::string target = nextCopyName(kept, prefix, suffix);
     if (::rename(path.c_str(), target.c_str()) != 0) {
