@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
-// Damaged store files kept beside the store; the oldest go first.
-constexpr int kMaxDamagedCopies = 16;
 
 }  // namespace
 
@@ -55,8 +53,8 @@ void UserDefault::ensureLoadedLocked() {
 void UserDefault::setAsideLocked(const std::string* keptText, const char* why) {
     auto* fu = FileUtils::getInstance();
     std::string prefix = path_ + ".damaged-";
-    std::string aside = keptText ? fu->keepDamagedCopy(*keptText, prefix, "", kMaxDamagedCopies)
-                                 : fu->moveDamagedFileAside(path_, prefix, "", kMaxDamagedCopies);
+    std::string aside =
+        keptText ? fu->keepDamagedCopy(*keptText, prefix, "") : fu->moveDamagedFileAside(path_, prefix, "");
     if (!aside.empty()) {
         logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s",
                  path_.c_str(), why, aside.c_str());
