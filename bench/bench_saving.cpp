@@ -31,10 +31,12 @@ const char* const kKeys[] = {"key_tutorialstep",  "key_langcode",
 
 struct Folder {
     std::string path;
+    bool made = false;  // false: mkdtemp failed and path is /tmp itself, never removed
     Folder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvolin-bench-saving-XXXXXX";
-        path = mkdtemp(base.data()) ? base : std::string("/tmp");
+        made = mkdtemp(base.data()) != nullptr;
+        path = made ? base : std::string("/tmp");
         eng::setLogSink([](eng::LogPriority, const std::string&, const std::string&) {});
         eng::FileUtils::getInstance()->setWritablePath(path);
         eng::UserDefault::resetForTests();
@@ -43,6 +45,7 @@ struct Folder {
     ~Folder() {
         eng::FileUtils::getInstance()->setWritablePath("");
         eng::UserDefault::resetForTests();
+        if (!made) return;
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }

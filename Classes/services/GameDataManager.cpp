@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char* kUserDataKey = "userdata";
-constexpr int kMaxKeptDamagedRecords = 16;
 
 const LevelCatalog& levels() {
     return PuzzleStoringManager::getInstance()->catalog();
@@ -71,7 +70,7 @@ dataUserInfo GameDataManager::deserializeDataIn(const std::string& text) {
 void GameDataManager::keepDamagedRecord(const std::string& text, const char* suffix) {
     auto* files = eng::FileUtils::getInstance();
     std::string prefix = files->getWritablePath() + "userdata.damaged-";
-    std::string path = files->keepDamagedCopy(text, prefix, suffix, kMaxKeptDamagedRecords);
+    std::string path = files->keepDamagedCopy(text, prefix, suffix);
     if (path.empty()) {
         eng::log("cpp ##### GameDataManager openDataLocal cannot keep the unreadable record in %s*%s", prefix.c_str(),
                  suffix);

@@ -38,12 +38,16 @@ void emit(LogPriority prio, const char* tag, const std::string& text) {
         sinkSlot()(prio, tag ? tag : "", text);
         return;
     }
-    static const char* names = "??VDIWE";
-    int p = static_cast<int>(prio);
-    std::fprintf(stderr, "%c/%s: %s\n", (p >= 0 && p <= 6) ? names[p] : '?', tag ? tag : "", text.c_str());
+    writeLogLine(prio, tag ? tag : "", text);
 }
 
 }  // namespace
+
+void writeLogLine(LogPriority prio, const std::string& tag, const std::string& text) {
+    static const char* names = "??VDIWE";
+    int p = static_cast<int>(prio);
+    std::fprintf(stderr, "%c/%s: %s\n", (p >= 0 && p <= 6) ? names[p] : '?', tag.c_str(), text.c_str());
+}
 
 void setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(sinkMutex());

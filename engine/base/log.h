@@ -15,6 +15,9 @@ using LogSink = std::function<void(LogPriority, const std::string& tag, const st
 // Replaces the sink (an empty function restores stderr). Thread-safe.
 void setLogSink(LogSink sink);
 
+// Writes one line to stderr as the engine does without a sink: "W/tag: text".
+void writeLogLine(LogPriority prio, const std::string& tag, const std::string& text);
+
 void logPrint(LogPriority prio, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The usual diagnostic line: info priority, tagged with the application's

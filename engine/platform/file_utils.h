@@ -88,15 +88,16 @@ public:
     // <prefix><n><suffix> (prefix holds the folder; n counts up from 1, so
     // the highest is the newest). Identical data is kept once: when a kept
     // copy already holds it, no new one is written. At most maxCopies are
-    // kept; the oldest go once the new copy is safely written. Answers the
-    // path of the copy holding the data, "" (logged) when it could not be
-    // written.
+    // kept (kMaxDamagedCopies unless said otherwise); the oldest go once the
+    // new copy is safely written. Answers the path of the copy holding the
+    // data, "" (logged) when it could not be written.
+    static constexpr int kMaxDamagedCopies = 16;
     std::string keepDamagedCopy(const std::string& data, const std::string& prefix, const std::string& suffix,
-                                int maxCopies) const;
+                                int maxCopies = kMaxDamagedCopies) const;
     // The same for a whole file, which is renamed to the copy's name (or
     // removed when a kept copy already holds the same bytes).
-    std::string moveDamagedFileAside(const std::string& path, const std::string& prefix, const std::string& suffix,
-                                     int maxCopies) const;
+    std::string moveDamagedFileAside(const std::string& path, const std::string& prefix,
+                                     const std::string& suffix, int maxCopies = kMaxDamagedCopies) const;
 
     // Creates the folder and its missing parents; true when it exists after.
     bool createDirectory(const std::string& path) const;

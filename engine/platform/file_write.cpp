@@ -60,6 +60,12 @@ std::string dirOf(const std::string& path) {
     return path.substr(0, pos);
 }
 
+// The file name: what follows the last '/' (the whole path without one).
+std::string baseOf(const std::string& path) {
+    auto pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
 bool writeAll(int fd, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -98,7 +104,7 @@ struct KeptCopy {
 std::vector<KeptCopy> keptCopies(const std::string& prefix, const std::string& suffix) {
     std::vector<KeptCopy> out;
     std::string folder = dirOf(prefix);
-    std::string stem = prefix.substr(prefix.rfind('/') == std::string::npos ? 0 : prefix.rfind('/') + 1);
+    std::string stem = baseOf(prefix);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return out;
     while (dirent* e = ::readdir(d)) {
@@ -122,6 +128,22 @@ std::string nextCopyName(const std::vector<KeptCopy>& kept, const std::string& p
                          const std::string& suffix) {
     long next = kept.empty() ? 1 : kept.back().number + 1;
     return prefix + std::to_string(next) + suffix;
+}
+
+// The kept copy that holds the same size bytes as the data, nullptr when
+// none does. readData gives the data (nullptr when it cannot), called once
+// and only when some copy has that size.
+template <class ReadData>
+const KeptCopy* copyWithSameBytes(const FileUtils& files, const std::vector<KeptCopy>& kept, long long size,
+                                  ReadData readData) {
+    if (size < 0) return nullptr;
+    const std::string* data = nullptr;
+    for (const KeptCopy& copy : kept) {
+        if (files.getFileSize(copy.path) != size) continue;
+        if (!data && !(data = readData())) return nullptr;
+        if (files.getStringFromFile(copy.path) == *data) return &copy;
+    }
+    return nullptr;
 }
 
 // After a new copy is in place: the oldest go until maxCopies remain.
@@ -191,8 +213,7 @@ bool FileUtils::writeBytesToFile(const void* data, size_t size, const std::strin
 
 void FileUtils::removeStaleTemporaries(const std::string& fullPath) const {
     std::string folder = dirOf(fullPath);
-    std::string prefix =
-        fullPath.substr(fullPath.rfind('/') == std::string::npos ? 0 : fullPath.rfind('/') + 1) + ".tmp-";
+    std::string prefix = baseOf(fullPath) + ".tmp-";
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
@@ -223,10 +244,9 @@ void FileUtils::clearFailedWrites() {
 std::string FileUtils::keepDamagedCopy(const std::string& data, const std::string& prefix,
                                        const std::string& suffix, int maxCopies) const {
     std::vector<KeptCopy> kept = keptCopies(prefix, suffix);
-    for (const KeptCopy& copy : kept)
-        if (getFileSize(copy.path) == static_cast<long long>(data.size()) &&
-            getStringFromFile(copy.path) == data)
-            return copy.path;
+    if (const KeptCopy* same =
+            copyWithSameBytes(*this, kept, static_cast<long long>(data.size()), [&] { return &data; }))
+        return same->path;
     std::string path = nextCopyName(kept, prefix, suffix);
     if (!writeStringToFile(data, path)) return std::string();
     dropOldest(prefix, suffix, maxCopies);
@@ -236,20 +256,15 @@ std::string FileUtils::keepDamagedCopy(const std::string& data, const std::strin
 std::string FileUtils::moveDamagedFileAside(const std::string& path, const std::string& prefix,
                                             const std::string& suffix, int maxCopies) const {
     std::vector<KeptCopy> kept = keptCopies(prefix, suffix);
-    long long size = getFileSize(path);
+    const long long size = getFileSize(path);
     std::string bytes;
-    bool haveBytes = false;
-    for (const KeptCopy& copy : kept) {
-        if (size < 0 || getFileSize(copy.path) != size) continue;
-        if (!haveBytes) {
-            bytes = getStringFromFile(path);
-            haveBytes = static_cast<long long>(bytes.size()) == size;
-            if (!haveBytes) break;
-        }
-        if (getStringFromFile(copy.path) == bytes) {
-            ::unlink(path.c_str());
-            return copy.path;
-        }
+    const KeptCopy* same = copyWithSameBytes(*this, kept, size, [&]() -> const std::string* {
+        bytes = getStringFromFile(path);
+        return static_cast<long long>(bytes.size()) == size ? &bytes : nullptr;
+    });
+    if (same) {
+        ::unlink(path.c_str());
+        return same->path;
     }
     std::string target = nextCopyName(kept, prefix, suffix);
     if (::rename(path.c_str(), target.c_str()) != 0) {

@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 constexpr size_t kMaxStoreBytes = 64u * 1024 * 1024;
-// Damaged store files kept beside the store; the oldest go first.
-constexpr int kMaxDamagedCopies = 16;
 
 }  // namespace
 
@@ -52,12 +50,11 @@ void UserDefault::ensureLoadedLocked() {
     loaded_ = true;
 }
 
-void UserDefault::setAsideLocked(bool keepOriginal, const char* why) {
+void UserDefault::setAsideLocked(const std::string* keptText, const char* why) {
     auto* fu = FileUtils::getInstance();
     std::string prefix = path_ + ".damaged-";
-    std::string aside = keepOriginal
-                            ? fu->keepDamagedCopy(fu->getStringFromFile(path_), prefix, "", kMaxDamagedCopies)
-                            : fu->moveDamagedFileAside(path_, prefix, "", kMaxDamagedCopies);
+    std::string aside =
+        keptText ? fu->keepDamagedCopy(*keptText, prefix, "") : fu->moveDamagedFileAside(path_, prefix, "");
     if (!aside.empty()) {
         logPrint(LogPriority::Warn, "UserDefault", "settings store %s is damaged (%s); kept aside as %s",
                  path_.c_str(), why, aside.c_str());
@@ -75,28 +72,28 @@ void UserDefault::loadLocked() {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return;
     if (static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
-        setAsideLocked(false, "too large");
+        setAsideLocked(nullptr, "too large");
         return;
     }
     long long size = st.st_size;
     std::string text = fu->getStringFromFile(path_);
     if (text.empty() && size > 0) {
-        setAsideLocked(false, "unreadable");
+        setAsideLocked(nullptr, "unreadable");
         return;
     }
     switch (parseStoreText(text, values_)) {
         case StoreText::OK:
             break;
         case StoreText::NOT_JSON:
-            setAsideLocked(false, "not valid JSON");
+            setAsideLocked(nullptr, "not valid JSON");
             break;
         case StoreText::NOT_OBJECT:
-            setAsideLocked(false, "not a JSON object");
+            setAsideLocked(nullptr, "not a JSON object");
             break;
         // Entries that are not texts are dropped by the next write; keep a
         // copy of the file as it was.
         case StoreText::NON_TEXT_ENTRIES:
-            setAsideLocked(true, "entries that are not texts");
+            setAsideLocked(&text, "entries that are not texts");
             break;
     }
 }

@@ -56,7 +56,10 @@ private:
     void ensureLoadedLocked();
     void loadLocked();
     bool writeLocked();
-    void setAsideLocked(bool keepOriginal, const char* why);
+    // Sets the damaged store file aside: a copy of its text is kept when
+    // keptText holds it (the file stays, to be rewritten), else the file
+    // itself is moved aside.
+    void setAsideLocked(const std::string* keptText, const char* why);
 
     std::mutex mutex_;
     bool loaded_ = false;

@@ -21,8 +21,6 @@ void restoreTransforms(Node* node) {
     AffineTransform parent = node->getParent() ? node->getParent()->getNodeToWorldTransform() : AffineTransform::IDENTITY;
     node->visit(&null, parent, VISIT_TRANSFORM_DIRTY);
 }
-
-bool writePNG(SDL_Surface* s, const std::string& path) { return render_detail::savePNG(s, path); }
 }  // namespace
 
 RefPtr<RenderTexture> RenderTexture::create(int w, int h) {
@@ -103,10 +101,10 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA,
     std::string path = pathForName(fileName);
     bool ok;
     if (isRGBA) {
-        ok = writePNG(target_->getSurface(), path);
+        ok = render_detail::savePNG(target_->getSurface(), path);
     } else {
         SDL_Surface* rgb = SDL_ConvertSurfaceFormat(target_->getSurface(), SDL_PIXELFORMAT_RGB24, 0);
-        ok = writePNG(rgb, path);
+        ok = render_detail::savePNG(rgb, path);
         if (rgb) SDL_FreeSurface(rgb);
     }
     if (ok && callback) callback(this, path);

@@ -146,9 +146,7 @@ bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, b
     pl.srcH = (v1 - v0) * th;
     pl.dstW = static_cast<int>(std::fabs(e1Across ? e1.x : e2.x));
     pl.dstH = static_cast<int>(std::fabs(e1Across ? e2.y : e1.y));
-    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
-    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
-                       std::fabs(pl.srcW - pl.dstW) < 1e-3f && std::fabs(pl.srcH - pl.dstH) < 1e-3f;
+    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && pl.atOwnSize();
     return (!plain || tinted) && pl.srcW > 0 && pl.srcH > 0;
 }
 }  // namespace

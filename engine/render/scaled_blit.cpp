@@ -20,10 +20,6 @@ inline uint32_t div255(uint32_t v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
-
-bool whole(float v) {
-    return std::fabs(v - std::round(v)) < 1e-3f;
-}
 }  // namespace
 
 ScaledBlitter::ScaledBlitter() {
@@ -83,8 +79,7 @@ void ScaledBlitter::draw(const Texture2D& tex, const BlitPlacement& pl, int x, i
     // The picture in the texture's own orientation is rw x rh.
     const bool swap = pl.swapAxes;
     const int rw = swap ? pl.dstH : pl.dstW, rh = swap ? pl.dstW : pl.dstH;
-    if (whole(pl.srcX) && whole(pl.srcY) && std::fabs(pl.srcW - static_cast<float>(rw)) < 1e-3f &&
-        std::fabs(pl.srcH - static_cast<float>(rh)) < 1e-3f && pl.srcX > -0.5f && pl.srcY > -0.5f &&
+    if (pl.atOwnSize() && pl.srcX > -0.5f && pl.srcY > -0.5f &&
         std::lround(pl.srcX) + rw <= tex.getPixelsWide() &&
         std::lround(pl.srcY) + rh <= tex.getPixelsHigh()) {
         drawUnscaled(tex, pl, x, y, x0, y0, x1, y1, color, mode, target);

@@ -10,6 +10,7 @@
 // turned, at its own size, is copied texel by texel in integer arithmetic.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace eng {
 class Texture2D;
 struct PixelRect;
 
+// True when v is a whole number of pixels (to a thousandth).
+inline bool isWholePixel(float v) {
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
+
 // Where a picture lands: the texel rectangle (texture pixels, may be
 // fractional) shown on a dstW x dstH pixel rectangle. With swapAxes the
 // target's x runs along the texture's y; flipX / flipY (after the swap) run
@@ -28,6 +34,15 @@ struct BlitPlacement {
     float srcX = 0, srcY = 0, srcW = 0, srcH = 0;
     int dstW = 0, dstH = 0;
     bool swapAxes = false, flipX = false, flipY = false;
+
+    // True when the picture is drawn at its own size, one texel per pixel:
+    // the texel rectangle starts on whole texels and is as large as the
+    // target's, in the texture's orientation (dstH x dstW with swapAxes).
+    bool atOwnSize() const {
+        const int rw = swapAxes ? dstH : dstW, rh = swapAxes ? dstW : dstH;
+        return isWholePixel(srcX) && isWholePixel(srcY) && std::fabs(srcW - static_cast<float>(rw)) < 1e-3f &&
+               std::fabs(srcH - static_cast<float>(rh)) < 1e-3f;
+    }
 };
 
 class ScaledBlitter {

@@ -216,13 +216,12 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
     if (!writableSurface(surface, target) || clip.w <= 0 || clip.h <= 0) return;
     const BlitPlacement& pl = q.placement;
     const SDL_BlendMode mode = toSDLBlend(blend);
-    auto whole = [](float v) { return std::fabs(v - std::round(v)) < 1e-3f; };
     // SDL's stretch and blit for untinted pictures only: its blit reworks
     // its set-up on the heap whenever the tint or opacity of the scratch
     // surface changes.
-    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && whole(pl.srcX) && whole(pl.srcY) &&
-                       whole(pl.srcW) && whole(pl.srcH) && pl.dstW <= target.w && pl.dstH <= target.h &&
-                       q.color == Color4B::WHITE;
+    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && isWholePixel(pl.srcX) &&
+                       isWholePixel(pl.srcY) && isWholePixel(pl.srcW) && isWholePixel(pl.srcH) &&
+                       pl.dstW <= target.w && pl.dstH <= target.h && q.color == Color4B::WHITE;
     BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
     if (b && !b->source)
         b->source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.texture->getPixels()),

@@ -255,7 +255,8 @@ TEST_F(UserDefaultTest, DamagedStoreCopiesAreCappedDroppingTheOldest) {
         if (name.rfind("settings.json.damaged-", 0) == 0) kept.push_back(readFile(dir + "/" + name));
     std::sort(kept.begin(), kept.end());
     std::vector<std::string> newest;
-    for (int n = starts - 15; n <= starts; ++n) newest.push_back("{\"torn\": " + std::to_string(n));
+    for (int n = starts - FileUtils::kMaxDamagedCopies + 1; n <= starts; ++n)
+        newest.push_back("{\"torn\": " + std::to_string(n));
     std::sort(newest.begin(), newest.end());
     EXPECT_EQ(kept, newest);
 }

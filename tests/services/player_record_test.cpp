@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/file_utils.h"
 #include "support/read_file.h"
 #include "services/services_fixture.h"
 #include "services/test_printers.h"
@@ -188,7 +189,8 @@ TEST_F(PlayerRecord, AtTheCapOfKeptRecordsTheOldestCopyGoesNotTheNewest) {
         if (e.path().filename().string().rfind("userdata.damaged-", 0) == 0) kept.push_back(readFile(e.path()));
     std::sort(kept.begin(), kept.end());
     std::vector<std::string> newest;
-    for (int n = starts - 15; n <= starts; ++n) newest.push_back(damagedText(n));
+    for (int n = starts - eng::FileUtils::kMaxDamagedCopies + 1; n <= starts; ++n)
+        newest.push_back(damagedText(n));
     std::sort(newest.begin(), newest.end());
     EXPECT_EQ(kept, newest);
 }

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,10 +59,7 @@ class LogWatch {
 public:
     LogWatch() {
         eng::setLogSink([this](eng::LogPriority prio, const std::string& tag, const std::string& text) {
-            static const char* names = "??VDIWE";
-            const int p = static_cast<int>(prio);
-            std::fprintf(stderr, "%c/%s: %s\n", (p >= 0 && p <= 6) ? names[p] : '?', tag.c_str(),
-                         text.c_str());
+            eng::writeLogLine(prio, tag, text);
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.push_back(text);
         });

@@ -37,8 +37,6 @@ using namespace std::chrono_literals;
 const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
-// Refused files kept per host file; the oldest go first.
-constexpr int kMaxKeptBadFiles = 16;
 
 std::string textArg(const std::vector<HostArg>& a, size_t k) {
     return k < a.size() ? a[k].text : std::string();
@@ -75,7 +73,7 @@ bool readObjectFile(const std::string& path, rapidjson::Document& doc) {
     doc.SetObject();
     if (!fu->isFileExist(path)) return true;
     if (host_files::parseObject(fu->getStringFromFile(path), doc)) return true;
-    std::string kept = fu->moveDamagedFileAside(path, path + ".bad-", "", kMaxKeptBadFiles);
+    std::string kept = fu->moveDamagedFileAside(path, path + ".bad-", "");
     eng::log("cpp ##### DesktopHost refused %s: not a JSON object; kept as %s", path.c_str(), kept.c_str());
     return false;
 }
