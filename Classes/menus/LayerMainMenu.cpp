@@ -34,7 +34,6 @@ const float kModeTitleMargin = 16;
 // The widest a caption or a counter may be and stay clear of the cup.
 const float kCounterRoom = 140;
 
-const char* const kKeyRated = "key_rated";
 const char* const kShareTitle = "Tarvolin Classic: Multiplayer!";
 const char* const kShareFormat =
     "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my score? ";
@@ -52,7 +51,8 @@ std::string currentFont() {
     return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
 }
 bool ratedBefore() {
-    return gameplay::parseDecimal(UserDefaultEnc::getInstance()->getStringForKey(kKeyRated, "0")) != 0;
+    return gameplay::parseDecimal(
+               UserDefaultEnc::getInstance()->getStringForKey(SceneGameplay::kKeyRated, "0")) != 0;
 }
 void replaceWith(eng::RefPtr<eng::Scene> scene) {
     if (scene) eng::Director::getInstance()->replaceScene(scene.get());
@@ -303,7 +303,7 @@ void LayerMainMenu::openRateClicked(eng::Ref* sender) {
     }
     track("btnEventRate");
     NativeUtils::rateApp();
-    UserDefaultEnc::getInstance()->setStringForKey(kKeyRated, "1");
+    UserDefaultEnc::getInstance()->setStringForKey(SceneGameplay::kKeyRated, "1");
     // From now on the button is the more-games button.
     auto* button = dynamic_cast<eng::Node*>(sender);
     if (button && !button->getChildren().empty())
