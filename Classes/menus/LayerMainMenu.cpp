@@ -6,14 +6,12 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/notification_center.h"
-#include "gameplay/GameplayWidgets.h"  // parseDecimal, the reading of "key_rated"
+#include "gameplay/GameplayWidgets.h"  // uiText, currentFont, parseDecimal
 #include "gameplay/SceneGameplay.h"
 #include "menus/ScenePuzzleMenu.h"
 #include "online/SceneMultiplayer.h"
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
-#include "services/LanguageManager.h"
-#include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
 #include "services/Util.h"
@@ -43,12 +41,6 @@ void track(const char* label) {
 }
 void click() {
     SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
-}
-std::string text(const char* key) {
-    return LanguageManager::getInstance()->getStringForKey(key);
-}
-std::string currentFont() {
-    return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
 }
 bool ratedBefore() {
     return gameplay::parseDecimal(
@@ -146,7 +138,7 @@ void LayerMainMenu::buildCounters(const eng::Vec2& cup) {
 }
 
 eng::Label* LayerMainMenu::addCaption(const std::string& key, const eng::Vec2& pos) {
-    auto label = Util::createLabel(pos, currentFont(), text(key.c_str()), kCaptionFontSize);
+    auto label = Util::createLabel(pos, gameplay::currentFont(), gameplay::uiText(key), kCaptionFontSize);
     if (label) label->enableOutline(kOutline, kOutlineWidth);
     fitWidth(label.get(), kCounterRoom);
     return addElement(label);
@@ -186,8 +178,8 @@ ButtonOpacity* LayerMainMenu::addModeButton(const std::string& icon, const std::
     if (eng::Sprite* iconSprite = Util::addSpriteToButton(button.get(), icon))
         iconSprite->setPositionY(iconSprite->getPositionY() + kModeIconRaise);
     const eng::Size size = button->getContentSize();
-    auto title = Util::createLabel(eng::Vec2(size.width / 2, size.height / 2 + kModeTitleDrop), currentFont(),
-                                   text(titleKey.c_str()), kButtonTitleFontSize);
+    auto title = Util::createLabel(eng::Vec2(size.width / 2, size.height / 2 + kModeTitleDrop),
+                                   gameplay::currentFont(), gameplay::uiText(titleKey), kButtonTitleFontSize);
     if (title) {
         title->setTextColor(kButtonTitleColour);
         fitButtonTitle(title.get(), button.get());
@@ -290,7 +282,7 @@ void LayerMainMenu::openLeaderBoardClicked(eng::Ref*) {
             [] {
                 if (PopupLoading* popup = PopupLoading::getInstance()) popup->hide();
             },
-            text("popup_loadingsignin_description"));
+            gameplay::uiText("popup_loadingsignin_description"));
     NativeUtils::signIn();
 }
 
@@ -352,8 +344,8 @@ void LayerMainMenu::onChangeLanguage(eng::Ref*) {
     };
     for (const Retext& r : labels) {
         if (!r.label) continue;
-        r.label->setString(text(r.key));
-        r.label->setTTFConfig(eng::TTFConfig(currentFont(), r.size));
+        r.label->setString(gameplay::uiText(r.key));
+        r.label->setTTFConfig(eng::TTFConfig(gameplay::currentFont(), r.size));
     }
     for (eng::Label* caption : {classicScoreCaption, onlineScoreCaption}) {
         if (caption) caption->enableOutline(kOutline, kOutlineWidth);

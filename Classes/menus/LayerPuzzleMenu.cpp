@@ -12,6 +12,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/layout.h"
+#include "gameplay/GameplayWidgets.h"
 #include "gameplay/SceneGameplay.h"
 #include "menus/MenuWidgets.h"
 #include "menus/SceneMainMenu.h"
@@ -41,10 +42,6 @@ const char* const kLevelStarsName = "starspr";
 
 eng::Size windowSize() {
     return eng::Director::getInstance()->getVisibleSize();
-}
-
-std::string currentFont() {
-    return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
 }
 
 std::string number(int value) {
@@ -164,7 +161,7 @@ void LayerPuzzleMenu::initAllPacks() {
     packsPage = page.get();
 
     const DataLanguagePuzzle texts = MultiLanguageManager::getInstance()->getPuzzleDatalanguage();
-    const std::string font = currentFont();
+    const std::string font = gameplay::currentFont();
     addLabel(packsPage, texts.PuzzleTitle, font, 50, eng::TextHAlignment::CENTER, eng::Vec2(0.5f, 0.5f),
              eng::Vec2(W / 2, H - 75), 1, "titlepackage");
 
@@ -342,7 +339,7 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
         levelsPage = page.get();
     }
 
-    if (auto title = eng::Label::createWithTTF(packageTitle(package), currentFont(), 50)) {
+    if (auto title = eng::Label::createWithTTF(packageTitle(package), gameplay::currentFont(), 50)) {
         title->setHorizontalAlignment(eng::TextHAlignment::CENTER);
         title->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         title->setPosition(eng::Vec2(W / 2, H - 75));
