@@ -1,12 +1,10 @@
 #include "menus/LayerMainMenu.h"
 
-#include <cstdio>
-
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/notification_center.h"
-#include "gameplay/GameplayWidgets.h"  // uiText, currentFont, parseDecimal
+#include "gameplay/GameplayWidgets.h"  // uiText, currentFont, parseDecimal, the share text
 #include "gameplay/SceneGameplay.h"
 #include "menus/ScenePuzzleMenu.h"
 #include "online/SceneMultiplayer.h"
@@ -31,10 +29,6 @@ const float kModeTitleDrop = -25;
 const float kModeTitleMargin = 16;
 // The widest a caption or a counter may be and stay clear of the cup.
 const float kCounterRoom = 140;
-
-const char* const kShareTitle = "Tarvolin Classic: Multiplayer!";
-const char* const kShareFormat =
-    "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my score? ";
 
 void track(const char* label) {
     NativeUtils::googleTracking("", "MainMenu", "Button", label, 0);
@@ -302,16 +296,10 @@ void LayerMainMenu::openRateClicked(eng::Ref* sender) {
         Util::changeTexture(dynamic_cast<eng::Sprite*>(button->getChildren().front()), "ic_more.png");
 }
 
-std::string LayerMainMenu::shareMessage(int32_t bestScore) {
-    char message[256];
-    std::snprintf(message, sizeof message, kShareFormat, static_cast<int>(bestScore));
-    return std::string(message) + HostSettings::kStoreLink;
-}
-
 void LayerMainMenu::openShareClicked(eng::Ref*) {
     click();
-    NativeUtils::shareDialog(kShareTitle,
-                             shareMessage(GameDataManager::getInstance()->getUserData().hsClassic),
+    NativeUtils::shareDialog(gameplay::kShareTitle,
+                             gameplay::shareMessage(GameDataManager::getInstance()->getUserData().hsClassic),
                              HostSettings::kShareDialogLink);
 }
 
