@@ -86,8 +86,6 @@ T* LayerMainMenu::addElement(const eng::RefPtr<T>& node) {
 bool LayerMainMenu::init() {
     if (!eng::Layer::init()) return false;
     laidOn_ = VisibleArea::current();
-    visibleSize = laidOn_.size;
-    visibleOrigin = laidOn_.origin;
     // The title above the centre, the band with the cup and the counters
     // below the title, the buttons from the centre down.
     const eng::Vec2 centre = laidOn_.centre();
@@ -207,8 +205,6 @@ void LayerMainMenu::visit(eng::Renderer* renderer, const eng::AffineTransform& p
         const eng::Vec2 shift = area.centre() - laidOn_.centre();
         for (eng::Node* element : elements_) element->setPosition(element->getPosition() + shift);
         laidOn_ = area;
-        visibleSize = area.size;
-        visibleOrigin = area.origin;
     }
     eng::Layer::visit(renderer, parentTransform, parentFlags);
 }

@@ -94,8 +94,6 @@ protected:
     ButtonOpacity* settingButton = nullptr;
     PopupShop* popupShop = nullptr;
     PopupSetting* popupSetting = nullptr;
-    eng::Size visibleSize;
-    eng::Vec2 visibleOrigin;
 
 private:
     void buildTitle(const eng::Vec2& title, const eng::Vec2& band);
