@@ -261,9 +261,9 @@ void LayerPuzzleMenu::loadAllLevelPacks() {
     const int32_t count = store->getTotalPackages();
     // A record saved before packages were added gets empty chapters for the
     // new ones (in memory; the next save stores them).
-    if (static_cast<int32_t>(data->userData.chapters.size()) < count) data->initPackage(count);
+    data->initPackage(count);
 
-    for (int32_t i = 0; i < store->getTotalPackages(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         auto* row = dynamic_cast<eng::ui::Button*>(packsScrollView->getChildByTag(i));
         if (!row) continue;
         const int state = data->getPackageState(i);
