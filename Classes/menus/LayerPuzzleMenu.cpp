@@ -146,9 +146,7 @@ bool LayerPuzzleMenu::init() {
 }
 
 std::string LayerPuzzleMenu::packageTitle(int32_t package) {
-    const DataLanguagePuzzle texts = MultiLanguageManager::getInstance()->getPuzzleDatalanguage();
-    if (package < 0 || static_cast<size_t>(package) >= texts.Packages.size()) return "";
-    return texts.Packages[static_cast<size_t>(package)].PackageTitle;
+    return MultiLanguageManager::getInstance()->getPuzzleDatalanguage().package(package).PackageTitle;
 }
 
 // ---- packages page ----
@@ -224,9 +222,7 @@ void LayerPuzzleMenu::initAllPacks() {
         packsScrollView->addChild(row, 0, i);
 
         // A package without texts gets an empty title and description.
-        const DataLanguagePackage packageTexts = static_cast<size_t>(i) < texts.Packages.size()
-                                                     ? texts.Packages[static_cast<size_t>(i)]
-                                                     : DataLanguagePackage();
+        const DataLanguagePackage packageTexts = texts.package(i);
         addLabel(row, packageTexts.PackageTitle, font, 45, eng::TextHAlignment::LEFT, eng::Vec2(0, 0.5f),
                  eng::Vec2(70, h / 2 + 10), 2, "titlelb");
         addLabel(row, packageTexts.PackageDescription, font, 20, eng::TextHAlignment::LEFT,
