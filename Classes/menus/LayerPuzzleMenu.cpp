@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_interval.h"
@@ -42,12 +43,6 @@ const char* const kLevelStarsName = "starspr";
 
 eng::Size windowSize() {
     return eng::Director::getInstance()->getVisibleSize();
-}
-
-std::string number(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
 }
 
 // A label of the font file (or the system font of that name) at its anchor
@@ -249,9 +244,9 @@ void LayerPuzzleMenu::loadAllLevelPacks() {
 
     auto* data = GameDataManager::getInstance();
     if (auto* stars = dynamic_cast<eng::Label*>(packsPage->getChildByName(kTotalStarsName)))
-        stars->setString(number(data->getAllStarCollected()));
+        stars->setString(std::to_string(data->getAllStarCollected()));
     if (auto* coins = dynamic_cast<eng::Label*>(packsPage->getChildByName(kCoinsName)))
-        coins->setString(number(data->getUserData().gold));
+        coins->setString(std::to_string(data->getUserData().gold));
 
     auto* store = PuzzleStoringManager::getInstance();
     const int32_t count = store->getTotalPackages();
@@ -402,7 +397,7 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
                     if (boxWidth > room) cell->setScale(room / boxWidth);
                 }
                 addSprite(cell, "ic_gift_box.png", eng::Vec2::ZERO, 1, kLevelGiftName);
-                if (auto label = eng::Label::createWithTTF(number(i + 1), kHeadlineFont, 55)) {
+                if (auto label = eng::Label::createWithTTF(std::to_string(i + 1), kHeadlineFont, 55)) {
                     label->enableBold();
                     label->setPosition(eng::Vec2(0, 8));
                     cell->addChild(label, 1, kLevelNumberName);
