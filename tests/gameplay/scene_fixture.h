@@ -209,6 +209,10 @@ protected:
     static std::string stored(const std::string& key) {
         return UserDefaultEnc::getInstance()->getStringForKey(key);
     }
+    // What reached the device (the store as a new process would read it).
+    static std::string onDevice(const std::string& key) {
+        return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey(key.c_str()));
+    }
     // The record as the device holds it (what a killed process keeps).
     static dataUserInfo deviceRecord() {
         std::string text =
