@@ -171,6 +171,13 @@ protected:
         const eng::Size& s = node->getContentSize();
         return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
     }
+    // The node's box in window points.
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Vec2 low = node->convertToWorldSpace(eng::Vec2::ZERO);
+        const eng::Vec2 high =
+            node->convertToWorldSpace(eng::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
     // A finger lands on the node's centre and lifts a frame later.
     static void tap(const eng::Node* node) {
         ASSERT_NE(node, nullptr);
