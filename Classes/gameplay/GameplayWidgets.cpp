@@ -1,6 +1,7 @@
 #include "gameplay/GameplayWidgets.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
@@ -9,6 +10,7 @@
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
 #include "services/Util.h"
+#include "services/host/HostSettings.h"
 #include "services/host/NativeUtils.h"
 
 namespace gameplay {
@@ -105,6 +107,15 @@ bool guardedShare(eng::Node* owner, bool& sharing, const std::function<void()>& 
 void clearShareGuard(eng::Node* owner, bool& sharing) {
     owner->stopAllActionsByTag(kShareGuardTag);
     sharing = false;
+}
+
+std::string shareMessage(int32_t score) {
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my "
+                  "score? ",
+                  static_cast<int>(score));
+    return std::string(message) + HostSettings::kStoreLink;
 }
 
 }  // namespace gameplay

@@ -1,7 +1,8 @@
 // Small pieces the HUD and the game popups share: labels in the current
 // language's font, the analytics event of a gameplay button, the blinking
 // touch-to-preview hint, the finger that lifts a popup off the final board,
-// and the one-second guard of the share buttons.
+// the one-second guard of the share buttons and the text they share for a
+// score.
 #pragma once
 
 #include <cstdint>
@@ -54,5 +55,11 @@ void addTouchToPreview(BasePopup* popup, std::function<eng::Node*()> box, std::f
 bool guardedShare(eng::Node* owner, bool& sharing, const std::function<void()>& share);
 // Lifts the guard at once (a popup shown again may share again).
 void clearShareGuard(eng::Node* owner, bool& sharing);
+
+// The title of a shared text.
+constexpr const char* kShareTitle = "Tarvolin Classic: Multiplayer!";
+// The text shared for a score: the score in its sentence, the store link
+// after it.
+std::string shareMessage(int32_t score);
 
 }  // namespace gameplay

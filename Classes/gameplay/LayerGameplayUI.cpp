@@ -223,10 +223,8 @@ int64_t LayerGameplayUI::increaseCurrentScore(int32_t delta) {
 
 void LayerGameplayUI::setLevelTxt(int32_t package, int32_t level) {
     if (!levelLabel) return;
-    const DataLanguagePuzzle texts = MultiLanguageManager::getInstance()->getPuzzleDatalanguage();
-    std::string title;
-    if (package >= 0 && package < static_cast<int32_t>(texts.Packages.size()))
-        title = texts.Packages[static_cast<size_t>(package)].PackageTitle;
+    const std::string title =
+        MultiLanguageManager::getInstance()->getPuzzleDatalanguage().package(package).PackageTitle;
     char number[24];
     std::snprintf(number, sizeof number, " %.2d", level + 1);
     levelLabel->setString(title + number);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 #include "gameplay/GameplayWidgets.h"
 #include "gameplay/SceneGameplay.h"
@@ -120,14 +119,7 @@ void PopupOutOfMove::onShareClick() {
     click();
     gameplay::guardedShare(this, sharing, [this] {
         gameplay::trackButton("EvtGameOver_Share");
-        char text[256];
-        std::snprintf(
-            text, sizeof text,
-            "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my "
-            "score? ",
-            lastScore);
-        NativeUtils::shareGame("Tarvolin Classic: Multiplayer!", std::string(text) + HostSettings::kStoreLink,
-                               "");
+        NativeUtils::shareGame(gameplay::kShareTitle, gameplay::shareMessage(lastScore), "");
     });
 }
 

@@ -1,19 +1,15 @@
 #include "menus/LayerMainMenu.h"
 
-#include <cstdio>
-
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/notification_center.h"
-#include "gameplay/GameplayWidgets.h"  // parseDecimal, the reading of "key_rated"
+#include "gameplay/GameplayWidgets.h"  // uiText, currentFont, parseDecimal, the share text
 #include "gameplay/SceneGameplay.h"
 #include "menus/ScenePuzzleMenu.h"
 #include "online/SceneMultiplayer.h"
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
-#include "services/LanguageManager.h"
-#include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
 #include "services/Util.h"
@@ -34,25 +30,15 @@ const float kModeTitleMargin = 16;
 // The widest a caption or a counter may be and stay clear of the cup.
 const float kCounterRoom = 140;
 
-const char* const kKeyRated = "key_rated";
-const char* const kShareTitle = "Tarvolin Classic: Multiplayer!";
-const char* const kShareFormat =
-    "I have just reached %d score in #Tarvolin #Classic #multiplayer #battle. Can you beat my score? ";
-
 void track(const char* label) {
     NativeUtils::googleTracking("", "MainMenu", "Button", label, 0);
 }
 void click() {
     SoundManager::getInstance()->playSoundEffectBtnClick(false, 1.0f);
 }
-std::string text(const char* key) {
-    return LanguageManager::getInstance()->getStringForKey(key);
-}
-std::string currentFont() {
-    return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
-}
 bool ratedBefore() {
-    return gameplay::parseDecimal(UserDefaultEnc::getInstance()->getStringForKey(kKeyRated, "0")) != 0;
+    return gameplay::parseDecimal(
+               UserDefaultEnc::getInstance()->getStringForKey(SceneGameplay::kKeyRated, "0")) != 0;
 }
 void replaceWith(eng::RefPtr<eng::Scene> scene) {
     if (scene) eng::Director::getInstance()->replaceScene(scene.get());
@@ -100,8 +86,6 @@ T* LayerMainMenu::addElement(const eng::RefPtr<T>& node) {
 bool LayerMainMenu::init() {
     if (!eng::Layer::init()) return false;
     laidOn_ = VisibleArea::current();
-    visibleSize = laidOn_.size;
-    visibleOrigin = laidOn_.origin;
     // The title above the centre, the band with the cup and the counters
     // below the title, the buttons from the centre down.
     const eng::Vec2 centre = laidOn_.centre();
@@ -146,7 +130,7 @@ void LayerMainMenu::buildCounters(const eng::Vec2& cup) {
 }
 
 eng::Label* LayerMainMenu::addCaption(const std::string& key, const eng::Vec2& pos) {
-    auto label = Util::createLabel(pos, currentFont(), text(key.c_str()), kCaptionFontSize);
+    auto label = Util::createLabel(pos, gameplay::currentFont(), gameplay::uiText(key), kCaptionFontSize);
     if (label) label->enableOutline(kOutline, kOutlineWidth);
     fitWidth(label.get(), kCounterRoom);
     return addElement(label);
@@ -186,8 +170,8 @@ ButtonOpacity* LayerMainMenu::addModeButton(const std::string& icon, const std::
     if (eng::Sprite* iconSprite = Util::addSpriteToButton(button.get(), icon))
         iconSprite->setPositionY(iconSprite->getPositionY() + kModeIconRaise);
     const eng::Size size = button->getContentSize();
-    auto title = Util::createLabel(eng::Vec2(size.width / 2, size.height / 2 + kModeTitleDrop), currentFont(),
-                                   text(titleKey.c_str()), kButtonTitleFontSize);
+    auto title = Util::createLabel(eng::Vec2(size.width / 2, size.height / 2 + kModeTitleDrop),
+                                   gameplay::currentFont(), gameplay::uiText(titleKey), kButtonTitleFontSize);
     if (title) {
         title->setTextColor(kButtonTitleColour);
         fitButtonTitle(title.get(), button.get());
@@ -221,8 +205,6 @@ void LayerMainMenu::visit(eng::Renderer* renderer, const eng::AffineTransform& p
         const eng::Vec2 shift = area.centre() - laidOn_.centre();
         for (eng::Node* element : elements_) element->setPosition(element->getPosition() + shift);
         laidOn_ = area;
-        visibleSize = area.size;
-        visibleOrigin = area.origin;
     }
     eng::Layer::visit(renderer, parentTransform, parentFlags);
 }
@@ -290,7 +272,7 @@ void LayerMainMenu::openLeaderBoardClicked(eng::Ref*) {
             [] {
                 if (PopupLoading* popup = PopupLoading::getInstance()) popup->hide();
             },
-            text("popup_loadingsignin_description"));
+            gameplay::uiText("popup_loadingsignin_description"));
     NativeUtils::signIn();
 }
 
@@ -303,23 +285,17 @@ void LayerMainMenu::openRateClicked(eng::Ref* sender) {
     }
     track("btnEventRate");
     NativeUtils::rateApp();
-    UserDefaultEnc::getInstance()->setStringForKey(kKeyRated, "1");
+    UserDefaultEnc::getInstance()->setStringForKey(SceneGameplay::kKeyRated, "1");
     // From now on the button is the more-games button.
     auto* button = dynamic_cast<eng::Node*>(sender);
     if (button && !button->getChildren().empty())
         Util::changeTexture(dynamic_cast<eng::Sprite*>(button->getChildren().front()), "ic_more.png");
 }
 
-std::string LayerMainMenu::shareMessage(int32_t bestScore) {
-    char message[256];
-    std::snprintf(message, sizeof message, kShareFormat, static_cast<int>(bestScore));
-    return std::string(message) + HostSettings::kStoreLink;
-}
-
 void LayerMainMenu::openShareClicked(eng::Ref*) {
     click();
-    NativeUtils::shareDialog(kShareTitle,
-                             shareMessage(GameDataManager::getInstance()->getUserData().hsClassic),
+    NativeUtils::shareDialog(gameplay::kShareTitle,
+                             gameplay::shareMessage(GameDataManager::getInstance()->getUserData().hsClassic),
                              HostSettings::kShareDialogLink);
 }
 
@@ -352,8 +328,8 @@ void LayerMainMenu::onChangeLanguage(eng::Ref*) {
     };
     for (const Retext& r : labels) {
         if (!r.label) continue;
-        r.label->setString(text(r.key));
-        r.label->setTTFConfig(eng::TTFConfig(currentFont(), r.size));
+        r.label->setString(gameplay::uiText(r.key));
+        r.label->setTTFConfig(eng::TTFConfig(gameplay::currentFont(), r.size));
     }
     for (eng::Label* caption : {classicScoreCaption, onlineScoreCaption}) {
         if (caption) caption->enableOutline(kOutline, kOutlineWidth);

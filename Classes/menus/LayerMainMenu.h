@@ -52,9 +52,6 @@ public:
     // Texts and fonts of the two captions and the two button titles.
     virtual void onChangeLanguage(eng::Ref* sender);
 
-    // The share text for a best score ("%d" replaced, the store link after it).
-    static std::string shareMessage(int32_t bestScore);
-
     eng::Sprite* getMaskSprite() const { return maskSprite; }
     eng::Sprite* getCupSprite() const { return cupSprite; }
     eng::Sprite* getTitleSprite() const { return titleSprite; }
@@ -97,8 +94,6 @@ protected:
     ButtonOpacity* settingButton = nullptr;
     PopupShop* popupShop = nullptr;
     PopupSetting* popupSetting = nullptr;
-    eng::Size visibleSize;
-    eng::Vec2 visibleOrigin;
 
 private:
     void buildTitle(const eng::Vec2& title, const eng::Vec2& band);

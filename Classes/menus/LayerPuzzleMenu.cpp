@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_interval.h"
@@ -12,6 +13,7 @@
 #include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/layout.h"
+#include "gameplay/GameplayWidgets.h"
 #include "gameplay/SceneGameplay.h"
 #include "menus/MenuWidgets.h"
 #include "menus/SceneMainMenu.h"
@@ -41,16 +43,6 @@ const char* const kLevelStarsName = "starspr";
 
 eng::Size windowSize() {
     return eng::Director::getInstance()->getVisibleSize();
-}
-
-std::string currentFont() {
-    return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
-}
-
-std::string number(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
 }
 
 // A label of the font file (or the system font of that name) at its anchor
@@ -149,9 +141,7 @@ bool LayerPuzzleMenu::init() {
 }
 
 std::string LayerPuzzleMenu::packageTitle(int32_t package) {
-    const DataLanguagePuzzle texts = MultiLanguageManager::getInstance()->getPuzzleDatalanguage();
-    if (package < 0 || static_cast<size_t>(package) >= texts.Packages.size()) return "";
-    return texts.Packages[static_cast<size_t>(package)].PackageTitle;
+    return MultiLanguageManager::getInstance()->getPuzzleDatalanguage().package(package).PackageTitle;
 }
 
 // ---- packages page ----
@@ -164,7 +154,7 @@ void LayerPuzzleMenu::initAllPacks() {
     packsPage = page.get();
 
     const DataLanguagePuzzle texts = MultiLanguageManager::getInstance()->getPuzzleDatalanguage();
-    const std::string font = currentFont();
+    const std::string font = gameplay::currentFont();
     addLabel(packsPage, texts.PuzzleTitle, font, 50, eng::TextHAlignment::CENTER, eng::Vec2(0.5f, 0.5f),
              eng::Vec2(W / 2, H - 75), 1, "titlepackage");
 
@@ -227,9 +217,7 @@ void LayerPuzzleMenu::initAllPacks() {
         packsScrollView->addChild(row, 0, i);
 
         // A package without texts gets an empty title and description.
-        const DataLanguagePackage packageTexts = static_cast<size_t>(i) < texts.Packages.size()
-                                                     ? texts.Packages[static_cast<size_t>(i)]
-                                                     : DataLanguagePackage();
+        const DataLanguagePackage packageTexts = texts.package(i);
         addLabel(row, packageTexts.PackageTitle, font, 45, eng::TextHAlignment::LEFT, eng::Vec2(0, 0.5f),
                  eng::Vec2(70, h / 2 + 10), 2, "titlelb");
         addLabel(row, packageTexts.PackageDescription, font, 20, eng::TextHAlignment::LEFT,
@@ -256,17 +244,17 @@ void LayerPuzzleMenu::loadAllLevelPacks() {
 
     auto* data = GameDataManager::getInstance();
     if (auto* stars = dynamic_cast<eng::Label*>(packsPage->getChildByName(kTotalStarsName)))
-        stars->setString(number(data->getAllStarCollected()));
+        stars->setString(std::to_string(data->getAllStarCollected()));
     if (auto* coins = dynamic_cast<eng::Label*>(packsPage->getChildByName(kCoinsName)))
-        coins->setString(number(data->getUserData().gold));
+        coins->setString(std::to_string(data->getUserData().gold));
 
     auto* store = PuzzleStoringManager::getInstance();
     const int32_t count = store->getTotalPackages();
     // A record saved before packages were added gets empty chapters for the
     // new ones (in memory; the next save stores them).
-    if (static_cast<int32_t>(data->userData.chapters.size()) < count) data->initPackage(count);
+    data->initPackage(count);
 
-    for (int32_t i = 0; i < store->getTotalPackages(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         auto* row = dynamic_cast<eng::ui::Button*>(packsScrollView->getChildByTag(i));
         if (!row) continue;
         const int state = data->getPackageState(i);
@@ -342,7 +330,7 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
         levelsPage = page.get();
     }
 
-    if (auto title = eng::Label::createWithTTF(packageTitle(package), currentFont(), 50)) {
+    if (auto title = eng::Label::createWithTTF(packageTitle(package), gameplay::currentFont(), 50)) {
         title->setHorizontalAlignment(eng::TextHAlignment::CENTER);
         title->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         title->setPosition(eng::Vec2(W / 2, H - 75));
@@ -409,7 +397,7 @@ void LayerPuzzleMenu::initLevels(int32_t package) {
                     if (boxWidth > room) cell->setScale(room / boxWidth);
                 }
                 addSprite(cell, "ic_gift_box.png", eng::Vec2::ZERO, 1, kLevelGiftName);
-                if (auto label = eng::Label::createWithTTF(number(i + 1), kHeadlineFont, 55)) {
+                if (auto label = eng::Label::createWithTTF(std::to_string(i + 1), kHeadlineFont, 55)) {
                     label->enableBold();
                     label->setPosition(eng::Vec2(0, 8));
                     cell->addChild(label, 1, kLevelNumberName);

@@ -72,6 +72,13 @@ struct DataLanguagePuzzle {
     std::string PuzzleTitle = "Empty";
     std::vector<DataLanguagePackage> Packages;
 
+    // The texts of the package at the index; empty ones for an index
+    // outside the list.
+    DataLanguagePackage package(int32_t i) const {
+        if (i < 0 || static_cast<size_t>(i) >= Packages.size()) return DataLanguagePackage();
+        return Packages[static_cast<size_t>(i)];
+    }
+
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t const version) {
         if (version > 1) return;

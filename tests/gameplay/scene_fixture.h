@@ -171,6 +171,13 @@ protected:
         const eng::Size& s = node->getContentSize();
         return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
     }
+    // The node's box in window points.
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Vec2 low = node->convertToWorldSpace(eng::Vec2::ZERO);
+        const eng::Vec2 high =
+            node->convertToWorldSpace(eng::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+    }
     // A finger lands on the node's centre and lifts a frame later.
     static void tap(const eng::Node* node) {
         ASSERT_NE(node, nullptr);
@@ -218,6 +225,10 @@ protected:
     static dataUserInfo& record() { return GameDataManager::getInstance()->userData; }
     static std::string stored(const std::string& key) {
         return UserDefaultEnc::getInstance()->getStringForKey(key);
+    }
+    // What reached the device (the store as a new process would read it).
+    static std::string onDevice(const std::string& key) {
+        return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey(key.c_str()));
     }
     // The record as the device holds it (what a killed process keeps).
     static dataUserInfo deviceRecord() {

@@ -26,8 +26,9 @@ protected:
     // director); it draws a window of the director's frame size.
     void save(const std::string& name) {
         const eng::Size frame = eng::Director::getInstance()->getFrameSize();
-        if (!renderer) renderer = eng::OffscreenRenderer::create(static_cast<int>(frame.width),
-                                                                 static_cast<int>(frame.height));
+        if (!renderer)
+            renderer =
+                eng::OffscreenRenderer::create(static_cast<int>(frame.width), static_cast<int>(frame.height));
         ASSERT_TRUE(renderer);
         eng::Director::getInstance()->setRenderer(renderer.get());
         eng::Director::getInstance()->drawScene(true);
@@ -51,14 +52,6 @@ protected:
             EXPECT_GE(left, -1) << label->getString();
             EXPECT_LE(right, width + 1) << label->getString();
         }
-    }
-
-    // The node's box in window points.
-    static eng::Rect worldBox(const eng::Node* node) {
-        const eng::Vec2 low = node->convertToWorldSpace(eng::Vec2::ZERO);
-        const eng::Vec2 high = node->convertToWorldSpace(
-            eng::Vec2(node->getContentSize().width, node->getContentSize().height));
-        return eng::Rect(low.x, low.y, high.x - low.x, high.y - low.y);
     }
 
     std::unique_ptr<eng::OffscreenRenderer> renderer;

@@ -10,6 +10,7 @@
 #include "main_menu_fixture.h"
 #include "platform/desktop/host/DesktopHost.h"
 #include "services/GameApplication.h"
+#include "support/read_file.h"
 
 using menus_test::MainMenuTest;
 
@@ -77,12 +78,7 @@ protected:
         HostCalls::setBackend(counter.get());
     }
     std::string cloudFile() const { return desktop->cloudFolder() + "TarvolinClassicV2.json"; }
-    std::string cloud() const {
-        std::ifstream in(cloudFile());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string cloud() const { return test_support::readFile(cloudFile()); }
     // The host answers what it owes (sign-in, then the cloud text), each
     // handed to the frame thread.
     void settle() {

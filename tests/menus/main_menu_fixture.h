@@ -36,10 +36,6 @@ protected:
     PopupConfirm* cloudQuestion() const {
         return dynamic_cast<PopupConfirm*>(menu->getChildByTag(SceneMainMenu::kSyncDataTag));
     }
-    // What reached the device (the store as a new process would read it).
-    static std::string onDevice(const std::string& key) {
-        return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey(key.c_str()));
-    }
     static std::string text(const std::string& key) {
         return LanguageManager::getInstance()->getStringForKey(key);
     }

@@ -44,18 +44,14 @@ protected:
                                  "x" + std::to_string(w.height) + ".png";
         EXPECT_TRUE(renderer->saveToPNG(folder + name));
     }
-    // The label's box in world space.
+    // The label's box in world space; any other node's box is the
+    // fixture's.
+    using MainMenuTest::worldBox;
     static eng::Rect worldBox(eng::Label* label) {
         eng::Rect box = label->getBoundingBox();
         eng::Vec2 a = label->getParent()->convertToWorldSpace(box.origin);
         eng::Vec2 b =
             label->getParent()->convertToWorldSpace(box.origin + eng::Vec2(box.size.width, box.size.height));
-        return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
-    }
-    static eng::Rect worldBox(eng::Node* node) {
-        const eng::Size s = node->getContentSize();
-        eng::Vec2 a = node->convertToWorldSpace(eng::Vec2::ZERO);
-        eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
         return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
     }
 

@@ -24,10 +24,6 @@ protected:
         frames(1);
         return made.get();
     }
-    // What reached the device (the store as a new process would read it).
-    static std::string onDevice(const std::string& key) {
-        return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey(key.c_str()));
-    }
 };
 
 }  // namespace
