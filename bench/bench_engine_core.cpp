@@ -153,6 +153,79 @@ struct PlainIntoNodes {
     }
 };
 
+// The least any stepper of buildScene's actions has to do while nodes are
+// separate objects: a packed record per action holding its segments (the
+// two halves of a back-and-forth, one turn, the two halves of a fade with
+// its sine-out), a move that follows whatever else moved its node (it reads
+// the node's position), the node's own setters, and one check per action
+// that a setter's code did not stop the run. No lists per node, no pauses,
+// no composites of any other shape: a floor for the actions' figure.
+struct FlatTracks {
+    enum Kind : uint8_t { MOVE, TURN, FADE };
+    struct Segment {
+        float begin, duration;
+        Kind kind;
+        bool sine;
+        float delta[2], start[2], previous[2];  // FADE: delta[0] is the target
+    };
+    struct Track {
+        Node* node;
+        float elapsed, length;
+        uint8_t current, count;
+        Segment segments[2];
+    };
+    std::vector<Track> tracks;
+    uint64_t stops = 0;  // what a setter's game code would bump
+
+    explicit FlatTracks(const std::vector<Node*>& made) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            Node* n = made[k];
+            const int i = static_cast<int>(k % kPerLayer);
+            const float d = 0.5f + 0.01f * static_cast<float>(i % 7);
+            const Vec2 p = n->getPosition();
+            auto move = [&](float begin, float dx, float dy) {
+                return Segment{begin, d, MOVE, false, {dx, dy}, {p.x, p.y}, {p.x, p.y}};
+            };
+            tracks.push_back({n, 0, 2 * d, 0, 2, {move(0, 5, 3), move(d, -5, -3)}});
+            if (i % 2 == 0) tracks.push_back({n, 0, 1, 0, 1, {{0, 1, TURN, false, {90, 0}, {0, 0}, {0, 0}}}});
+            if (i % 5 == 0)
+                tracks.push_back({n, 0, 0.6f, 0, 2,
+                                  {{0, 0.3f, FADE, false, {100, 0}, {255, 0}, {0, 0}},
+                                   {0.3f, 0.3f, FADE, true, {255, 0}, {100, 0}, {0, 0}}}});
+        }
+    }
+    void step(float dt) {
+        for (Track& t : tracks) {
+            const uint64_t seen = stops;
+            t.elapsed += dt;
+            if (t.elapsed >= t.length) {
+                t.elapsed -= t.length;
+                t.current = 0;
+            }
+            Segment* s = &t.segments[t.current];
+            if (t.elapsed >= s->begin + s->duration && t.current + 1 < t.count) ++s, ++t.current;
+            float p = std::min(1.0f, (t.elapsed - s->begin) / s->duration);
+            if (s->sine) p = std::sin(p * 1.5707963f);
+            Node* n = t.node;
+            if (s->kind == MOVE) {
+                const Vec2 now = n->getPosition();
+                s->start[0] += now.x - s->previous[0];
+                s->start[1] += now.y - s->previous[1];
+                const Vec2 next(s->start[0] + s->delta[0] * p, s->start[1] + s->delta[1] * p);
+                s->previous[0] = next.x;
+                s->previous[1] = next.y;
+                n->setPosition(next);
+            } else if (s->kind == TURN) {
+                n->setRotation(s->start[0] + s->delta[0] * p);
+            } else {
+                n->setOpacity(static_cast<uint8_t>(s->start[0] + (s->delta[0] - s->start[0]) * p));
+            }
+            if (stops != seen) break;
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
 double nowUs() {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -163,10 +236,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Actions alone, beside the plain loop that eases as many floats (and the
-// same loop writing to the nodes), alternating step by step so that all see
-// the same machine load; the reported time is the actions', the counters
-// give the medians and the ratios.
+// Actions alone, beside the plain loop that eases as many floats, the same
+// loop writing to the nodes and the flat stepper of the same actions,
+// alternating step by step so that all see the same machine load; the
+// reported time is the actions', the counters give the medians and the
+// ratios to the plain loop.
 void BM_ActionsStep10k(benchmark::State& state) {
     int ticks = 0;
     std::vector<Node*> made;
@@ -174,8 +248,9 @@ void BM_ActionsStep10k(benchmark::State& state) {
     Director* d = Director::getInstance();
     PlainTweens plain;
     PlainIntoNodes intoNodes(made);
-    std::vector<double> actionsUs, plainUs, nodesUs;
-    for (auto* v : {&actionsUs, &plainUs, &nodesUs}) v->reserve(1 << 16);
+    FlatTracks flat(made);
+    std::vector<double> actionsUs, plainUs, nodesUs, flatUs;
+    for (auto* v : {&actionsUs, &plainUs, &nodesUs, &flatUs}) v->reserve(1 << 16);
     for (auto _ : state) {
         double t0 = nowUs();
         d->getActionManager()->update(1.0f / 60.0f);
@@ -184,17 +259,23 @@ void BM_ActionsStep10k(benchmark::State& state) {
         double t2 = nowUs();
         intoNodes.step(1.0f / 60.0f);
         double t3 = nowUs();
+        flat.step(1.0f / 60.0f);
+        double t4 = nowUs();
         actionsUs.push_back(t1 - t0);
         plainUs.push_back(t2 - t1);
         nodesUs.push_back(t3 - t2);
+        flatUs.push_back(t4 - t3);
         state.SetIterationTime((t1 - t0) / 1e6);
     }
-    const double a = median(actionsUs), p = median(plainUs), n = median(nodesUs);
+    const double a = median(actionsUs), p = median(plainUs), n = median(nodesUs), f = median(flatUs);
     state.counters["actions_us"] = a;
     state.counters["plain_loop_us"] = p;
     state.counters["ratio"] = p > 0 ? a / p : 0;
     state.counters["plain_into_nodes_us"] = n;
     state.counters["ratio_into_nodes"] = n > 0 ? a / n : 0;
+    state.counters["plain_into_nodes_ratio"] = p > 0 ? n / p : 0;
+    state.counters["flat_stepper_us"] = f;
+    state.counters["flat_stepper_ratio"] = p > 0 ? f / p : 0;
     state.counters["floats"] = static_cast<double>(plain.tweens.size());
     state.counters["compact"] = static_cast<double>(d->getActionManager()->getNumberOfCompactActions());
     d->reset();
