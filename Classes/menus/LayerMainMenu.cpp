@@ -132,14 +132,14 @@ void LayerMainMenu::buildCounters(const eng::Vec2& cup) {
 eng::Label* LayerMainMenu::addCaption(const std::string& key, const eng::Vec2& pos) {
     auto label = Util::createLabel(pos, gameplay::currentFont(), gameplay::uiText(key), kCaptionFontSize);
     if (label) label->enableOutline(kOutline, kOutlineWidth);
-    fitWidth(label.get(), kCounterRoom);
+    Util::fitLabelWidth(label.get(), kCounterRoom);
     return addElement(label);
 }
 
 eng::Label* LayerMainMenu::addCounter(int32_t value, const eng::Vec2& pos) {
     auto label = Util::createLabel(pos, kCounterFont, std::to_string(value), kCounterFontSize);
     if (label) label->enableOutline(kOutline, kOutlineWidth);
-    fitWidth(label.get(), kCounterRoom);
+    Util::fitLabelWidth(label.get(), kCounterRoom);
     return addElement(label);
 }
 
@@ -187,15 +187,8 @@ ButtonOpacity* LayerMainMenu::addRoundButton(const std::string& icon, const eng:
         1.0f));
 }
 
-void LayerMainMenu::fitWidth(eng::Label* label, float room) {
-    if (!label) return;
-    label->setScale(1.0f);
-    const float width = label->getContentSize().width;
-    if (width > room && width > 0) label->setScale(room / width);
-}
-
 void LayerMainMenu::fitButtonTitle(eng::Label* title, const ButtonOpacity* button) {
-    if (button) fitWidth(title, button->getContentSize().width - 2 * kModeTitleMargin);
+    if (button) Util::fitLabelWidth(title, button->getContentSize().width - 2 * kModeTitleMargin);
 }
 
 void LayerMainMenu::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
@@ -305,8 +298,8 @@ void LayerMainMenu::onUpdateDataUI(eng::Ref*) {
     const dataUserInfo record = GameDataManager::getInstance()->getUserData();
     if (classicScoreLabel) classicScoreLabel->setString(std::to_string(record.hsClassic));
     if (onlineScoreLabel) onlineScoreLabel->setString(std::to_string(record.winCount));
-    fitWidth(classicScoreLabel, kCounterRoom);
-    fitWidth(onlineScoreLabel, kCounterRoom);
+    Util::fitLabelWidth(classicScoreLabel, kCounterRoom);
+    Util::fitLabelWidth(onlineScoreLabel, kCounterRoom);
 }
 
 void LayerMainMenu::onChangeLanguage(eng::Ref*) {
@@ -333,7 +326,7 @@ void LayerMainMenu::onChangeLanguage(eng::Ref*) {
     }
     for (eng::Label* caption : {classicScoreCaption, onlineScoreCaption}) {
         if (caption) caption->enableOutline(kOutline, kOutlineWidth);
-        fitWidth(caption, kCounterRoom);
+        Util::fitLabelWidth(caption, kCounterRoom);
     }
     fitButtonTitle(titleOf(onlineButton), onlineButton);
     fitButtonTitle(titleOf(puzzleButton), puzzleButton);

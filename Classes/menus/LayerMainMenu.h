@@ -111,7 +111,6 @@ private:
     // Long translations and numbers shrink to keep clear of their
     // neighbours: a label no wider than the room, a mode button's title
     // inside its button.
-    static void fitWidth(eng::Label* label, float room);
     static void fitButtonTitle(eng::Label* title, const ButtonOpacity* button);
 
     eng::Sprite* titleSprite = nullptr;

@@ -173,6 +173,29 @@ TEST_F(FactoryTest, ChangeLanguageLbSetsTheKeysTextAndTheLanguageFontAtTheLabels
     Util::changeLanguageLb(nullptr, "title", 0);
 }
 
+// A label shrinks to its room and grows back to its own size when a shorter
+// text fits; no room at all (a button whose picture is missing) leaves it as
+// it is, never turned over by a negative scale.
+TEST_F(FactoryTest, FitLabelWidthShrinksToTheRoomAndLeavesALabelWithoutRoomAlone) {
+    auto label = Util::createLabel(Vec2::ZERO, "fonts/a.ttf", "A long caption", 30);
+    const float own = label->getContentSize().width;
+    ASSERT_GT(own, 0);
+    struct Case {
+        float room, scale;
+    } cases[] = {{own * 2, 1.f}, {own / 2, 0.5f}, {own, 1.f}, {0, 1.f}, {-20, 1.f}};
+    for (const Case& c : cases) {
+        label->setScale(1.f);
+        Util::fitLabelWidth(label.get(), c.room);
+        EXPECT_FLOAT_EQ(label->getScaleX(), c.scale) << "room " << c.room;
+        EXPECT_FLOAT_EQ(label->getScaleY(), c.scale) << "room " << c.room;
+    }
+    // A label shrunk before takes its own size again once it fits.
+    label->setScale(0.25f);
+    Util::fitLabelWidth(label.get(), own * 2);
+    EXPECT_FLOAT_EQ(label->getScaleX(), 1.f);
+    Util::fitLabelWidth(nullptr, 10);
+}
+
 // ---- buttons ----
 
 TEST_F(FactoryTest, CreateButtonMakesAnOpacityButtonThatClicksWithoutGrowing) {
