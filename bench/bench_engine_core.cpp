@@ -90,6 +90,9 @@ BENCHMARK(BM_VisitStill10k)->Unit(benchmark::kMicrosecond)->ComputeStatistics("m
 // action, each eased from its start to its end over the action's duration
 // and written to an array. Moves go back and forth, turns go round, fades
 // have a linear half and an eased (sine-out) one, as in buildScene.
+// Each of the loops below steps in a function of its own (never inlined),
+// so that a profiler can count it apart:
+//   valgrind --tool=callgrind --toggle-collect='*FlatTracks::step*' ...
 struct PlainTweens {
     struct Tween {
         float elapsed, duration, from, to;
@@ -106,7 +109,7 @@ struct PlainTweens {
             }
         values.assign(tweens.size(), 0);
     }
-    void step(float dt) {
+    [[gnu::noinline]] void step(float dt) {
         for (size_t i = 0; i < tweens.size(); ++i) {
             Tween& t = tweens[i];
             t.elapsed += dt;
@@ -139,7 +142,7 @@ struct PlainIntoNodes {
             if (i % 5 == 0) nodes.push_back(made[k]), kinds.push_back(2);
         }
     }
-    void step(float dt) {
+    [[gnu::noinline]] void step(float dt) {
         plain.step(dt);
         for (size_t i = 0; i < nodes.size(); ++i) {
             const float v = plain.values[i];
@@ -194,7 +197,7 @@ struct FlatTracks {
                                    {0.3f, 0.3f, FADE, true, {255, 0}, {100, 0}, {0, 0}}}});
         }
     }
-    void step(float dt) {
+    [[gnu::noinline]] void step(float dt) {
         for (Track& t : tracks) {
             const uint64_t seen = stops;
             t.elapsed += dt;
