@@ -38,6 +38,7 @@
 #include "services/GameDataManager.h"
 #include "services/GameManager.h"
 #include "services/PuzzleStoringManager.h"
+#include "support/node_geometry.h"
 #include "services/UserDefaultEnc.h"
 #include "support/json_files.h"
 #include "ui/PopupConfirm.h"
@@ -118,11 +119,8 @@ protected:
         script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
-    // The node's centre in world space.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        const eng::Size& size = node->getContentSize();
-        return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-    }
+    // The world position of a node's centre.
+    static constexpr auto& centreOf = test_support::centreOf;
     // A finger taps the node's centre; a key goes down and up.
     void tap(const eng::Node* node) {
         const eng::Vec2 at = centreOf(node);

@@ -33,6 +33,7 @@
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
 #include "support/read_file.h"
+#include "support/node_geometry.h"
 #include "support/scratch_files.h"
 
 namespace editor_test {
@@ -91,10 +92,7 @@ inline eng::ui::Button* findButton(eng::Node* root, const std::string& title, bo
     return nullptr;
 }
 
-inline eng::Vec2 centreOf(const eng::Node* node) {
-    const eng::Size& s = node->getContentSize();
-    return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-}
+using test_support::centreOf;
 
 class EditorTest : public ::testing::Test {
 protected:

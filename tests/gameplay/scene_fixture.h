@@ -35,6 +35,7 @@
 #include "services/PuzzleStoringManager.h"
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
+#include "support/node_geometry.h"
 #include "services/host/AdmobHelper.h"
 #include "services/host/HostCallbacks.h"
 #include "services/host/HostCalls.h"
@@ -165,12 +166,10 @@ protected:
     // ---- the player's hands ----
 
     static void frames(int n) { eng::Director::getInstance()->stepFrames(n); }
+    // The world position of a node's centre.
+    static constexpr auto& centreOf = test_support::centreOf;
     static void seconds(double s) { eng::Director::getInstance()->stepSeconds(s); }
     static eng::EventDispatcher* input() { return eng::Director::getInstance()->getEventDispatcher(); }
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        const eng::Size& s = node->getContentSize();
-        return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-    }
     // The node's box in window points.
     static eng::Rect worldBox(const eng::Node* node) {
         const eng::Vec2 low = node->convertToWorldSpace(eng::Vec2::ZERO);

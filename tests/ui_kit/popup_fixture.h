@@ -19,6 +19,7 @@
 #include "services/MultiLanguageManager.h"
 #include "services/SoundManager.h"
 #include "services/UserDefaultEnc.h"
+#include "support/node_geometry.h"
 #include "ui/PopupLoading.h"
 #include "ui/PopupManager.h"
 #include "ui_kit_fixture.h"
@@ -88,10 +89,7 @@ protected:
         return n;
     }
     // The world position of a node's centre.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        const eng::Size& s = node->getContentSize();
-        return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
-    }
+    static constexpr auto& centreOf = test_support::centreOf;
     // Where the PNGs of these tests go, to be looked at.
     static std::string pngDir() {
         std::string dir = std::string(TARVOLIN_BIN_DIR) + "/../ui_png/";
