@@ -18,9 +18,27 @@ using namespace eng;
 constexpr int kLayers = 100;
 constexpr int kPerLayer = 100;
 
-// Builds the running scene: 100 layers of 100 nodes; every node runs an
-// endless back-and-forth move, every other node also turns, every fifth
-// fades, and each layer has a per-frame timer.
+// What the i-th node of every layer runs, in the order it runs them: an
+// endless back-and-forth move, on every other node also an endless turn, on
+// every fifth also an endless fade out and back in. The scene and the loops
+// it is compared with all follow this list.
+enum class TweenKind : uint8_t { MOVE, TURN, FADE };
+float moveSeconds(int i) {
+    return 0.5f + 0.01f * static_cast<float>(i % 7);
+}
+constexpr Vec2 kMoveBy(5, 3);
+constexpr float kTurnSeconds = 1.0f, kTurnDegrees = 90;
+constexpr float kFadeHalfSeconds = 0.3f;
+constexpr uint8_t kFadeLow = 100;
+template <class Fn>
+void forEachTween(int i, Fn&& fn) {
+    fn(TweenKind::MOVE);
+    if (i % 2 == 0) fn(TweenKind::TURN);
+    if (i % 5 == 0) fn(TweenKind::FADE);
+}
+
+// Builds the running scene: 100 layers of 100 nodes running the tweens of
+// forEachTween, and a per-frame timer on each layer.
 void buildScene(int* ticks, std::vector<Node*>* made = nullptr) {
     Director* d = Director::getInstance();
     d->reset();
@@ -37,12 +55,18 @@ void buildScene(int* ticks, std::vector<Node*>* made = nullptr) {
             n->setPosition(static_cast<float>(i % 10) * 6.f, static_cast<float>(i / 10) * 11.f);
             layer->addChild(n, i % 5);
             if (made) made->push_back(n);
-            auto move = MoveBy::create(0.5f + 0.01f * static_cast<float>(i % 7), Vec2(5, 3));
-            n->runAction(RepeatForever::create(Sequence::create(move, move->reverse())));
-            if (i % 2 == 0) n->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.f)));
-            if (i % 5 == 0)
-                n->runAction(RepeatForever::create(
-                    Sequence::create(FadeTo::create(0.3f, 100), EaseSineOut::create(FadeIn::create(0.3f)))));
+            forEachTween(i, [&](TweenKind t) {
+                if (t == TweenKind::MOVE) {
+                    auto move = MoveBy::create(moveSeconds(i), kMoveBy);
+                    n->runAction(RepeatForever::create(Sequence::create(move, move->reverse())));
+                } else if (t == TweenKind::TURN) {
+                    n->runAction(RepeatForever::create(RotateBy::create(kTurnSeconds, kTurnDegrees)));
+                } else {
+                    n->runAction(RepeatForever::create(
+                        Sequence::create(FadeTo::create(kFadeHalfSeconds, kFadeLow),
+                                         EaseSineOut::create(FadeIn::create(kFadeHalfSeconds)))));
+                }
+            });
         }
         layer->schedule([ticks](float) { ++*ticks; }, "tick");
     }
@@ -102,11 +126,15 @@ struct PlainTweens {
     std::vector<float> values;
     PlainTweens() {
         for (int l = 0; l < kLayers; ++l)
-            for (int i = 0; i < kPerLayer; ++i) {
-                tweens.push_back({0, 0.5f + 0.01f * static_cast<float>(i % 7), 0, 5, true, false});
-                if (i % 2 == 0) tweens.push_back({0, 1.0f, 0, 90, false, false});
-                if (i % 5 == 0) tweens.push_back({0, 0.3f, 255, 100, true, i % 10 == 0});
-            }
+            for (int i = 0; i < kPerLayer; ++i)
+                forEachTween(i, [&](TweenKind t) {
+                    if (t == TweenKind::MOVE)
+                        tweens.push_back({0, moveSeconds(i), 0, kMoveBy.x, true, false});
+                    else if (t == TweenKind::TURN)
+                        tweens.push_back({0, kTurnSeconds, 0, kTurnDegrees, false, false});
+                    else
+                        tweens.push_back({0, kFadeHalfSeconds, 255, kFadeLow, true, i % 10 == 0});
+                });
         values.assign(tweens.size(), 0);
     }
     [[gnu::noinline]] void step(float dt) {
@@ -132,23 +160,21 @@ struct PlainTweens {
 struct PlainIntoNodes {
     PlainTweens plain;
     std::vector<Node*> nodes;  // per tween
-    std::vector<uint8_t> kinds;
+    std::vector<TweenKind> kinds;
     explicit PlainIntoNodes(const std::vector<Node*>& made) {
-        for (size_t k = 0; k < made.size(); ++k) {
-            const int i = static_cast<int>(k % kPerLayer);
-            nodes.push_back(made[k]);
-            kinds.push_back(0);
-            if (i % 2 == 0) nodes.push_back(made[k]), kinds.push_back(1);
-            if (i % 5 == 0) nodes.push_back(made[k]), kinds.push_back(2);
-        }
+        for (size_t k = 0; k < made.size(); ++k)
+            forEachTween(static_cast<int>(k % kPerLayer), [&](TweenKind t) {
+                nodes.push_back(made[k]);
+                kinds.push_back(t);
+            });
     }
     [[gnu::noinline]] void step(float dt) {
         plain.step(dt);
         for (size_t i = 0; i < nodes.size(); ++i) {
             const float v = plain.values[i];
-            if (kinds[i] == 0)
+            if (kinds[i] == TweenKind::MOVE)
                 nodes[i]->setPositionX(v);
-            else if (kinds[i] == 1)
+            else if (kinds[i] == TweenKind::TURN)
                 nodes[i]->setRotation(v);
             else
                 nodes[i]->setOpacity(static_cast<uint8_t>(v));
@@ -164,10 +190,9 @@ struct PlainIntoNodes {
 // that a setter's code did not stop the run. No lists per node, no pauses,
 // no composites of any other shape: a floor for the actions' figure.
 struct FlatTracks {
-    enum Kind : uint8_t { MOVE, TURN, FADE };
     struct Segment {
         float begin, duration;
-        Kind kind;
+        TweenKind kind;
         bool sine;
         float delta[2], start[2], previous[2];  // FADE: delta[0] is the target
     };
@@ -181,20 +206,27 @@ struct FlatTracks {
     uint64_t stops = 0;  // what a setter's game code would bump
 
     explicit FlatTracks(const std::vector<Node*>& made) {
+        constexpr float kHalf = kFadeHalfSeconds, kLow = kFadeLow;
         for (size_t k = 0; k < made.size(); ++k) {
             Node* n = made[k];
             const int i = static_cast<int>(k % kPerLayer);
-            const float d = 0.5f + 0.01f * static_cast<float>(i % 7);
-            const Vec2 p = n->getPosition();
-            auto move = [&](float begin, float dx, float dy) {
-                return Segment{begin, d, MOVE, false, {dx, dy}, {p.x, p.y}, {p.x, p.y}};
-            };
-            tracks.push_back({n, 0, 2 * d, 0, 2, {move(0, 5, 3), move(d, -5, -3)}});
-            if (i % 2 == 0) tracks.push_back({n, 0, 1, 0, 1, {{0, 1, TURN, false, {90, 0}, {0, 0}, {0, 0}}}});
-            if (i % 5 == 0)
-                tracks.push_back({n, 0, 0.6f, 0, 2,
-                                  {{0, 0.3f, FADE, false, {100, 0}, {255, 0}, {0, 0}},
-                                   {0.3f, 0.3f, FADE, true, {255, 0}, {100, 0}, {0, 0}}}});
+            forEachTween(i, [&](TweenKind t) {
+                if (t == TweenKind::MOVE) {
+                    const float d = moveSeconds(i);
+                    const Vec2 p = n->getPosition();
+                    auto move = [&](float begin, const Vec2& by) {
+                        return Segment{begin, d, t, false, {by.x, by.y}, {p.x, p.y}, {p.x, p.y}};
+                    };
+                    tracks.push_back({n, 0, 2 * d, 0, 2, {move(0, kMoveBy), move(d, -kMoveBy)}});
+                } else if (t == TweenKind::TURN) {
+                    tracks.push_back(
+                        {n, 0, kTurnSeconds, 0, 1, {{0, kTurnSeconds, t, false, {kTurnDegrees, 0}, {}, {}}}});
+                } else {
+                    tracks.push_back({n, 0, 2 * kHalf, 0, 2,
+                                      {{0, kHalf, t, false, {kLow, 0}, {255, 0}, {}},
+                                       {kHalf, kHalf, t, true, {255, 0}, {kLow, 0}, {}}}});
+                }
+            });
         }
     }
     [[gnu::noinline]] void step(float dt) {
@@ -210,7 +242,7 @@ struct FlatTracks {
             float p = std::min(1.0f, (t.elapsed - s->begin) / s->duration);
             if (s->sine) p = std::sin(p * 1.5707963f);
             Node* n = t.node;
-            if (s->kind == MOVE) {
+            if (s->kind == TweenKind::MOVE) {
                 const Vec2 now = n->getPosition();
                 s->start[0] += now.x - s->previous[0];
                 s->start[1] += now.y - s->previous[1];
@@ -218,7 +250,7 @@ struct FlatTracks {
                 s->previous[0] = next.x;
                 s->previous[1] = next.y;
                 n->setPosition(next);
-            } else if (s->kind == TURN) {
+            } else if (s->kind == TweenKind::TURN) {
                 n->setRotation(s->start[0] + s->delta[0] * p);
             } else {
                 n->setOpacity(static_cast<uint8_t>(s->start[0] + (s->delta[0] - s->start[0]) * p));
