@@ -25,6 +25,7 @@
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
 #include "services/DataUserInfoCodec.h"
+#include "services/JsonGuard.h"
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
 #include "services/PuzzleStoringManager.h"
@@ -121,7 +122,7 @@ inline bool uiTexts(const uint8_t* data, std::size_t size) {
     if (text.find('\0') != std::string::npos || (!text.empty() && text.back() != '}')) return false;
     rapidjson::Document doc;
     std::string reason;
-    bool parsed = LanguageManager::parseTexts(text, doc, reason);
+    bool parsed = JsonGuard::parse(text, doc, &reason);
     if (parsed != reason.empty()) return false;
     const rapidjson::Value& object = doc;  // const iterators compare cleanly in C++20
     if (parsed && object.IsObject())

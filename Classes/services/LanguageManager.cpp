@@ -32,7 +32,7 @@ void LanguageManager::reloadWithCurrentLanguage() {
     }
     rapidjson::Document parsed;
     std::string reason;
-    if (!parseTexts(text, parsed, reason)) {
+    if (!JsonGuard::parse(text, parsed, &reason)) {
         // The fixed line, followed by the file and what is wrong with it.
         std::string shown = eng::FileUtils::getInstance()->fullPathForFilename(fileName);
         eng::log("Language file parsing error! %s: %s", (shown.empty() ? fileName : shown).c_str(), reason.c_str());
@@ -48,10 +48,6 @@ std::string LanguageManager::textOfFile(const std::vector<uint8_t>& bytes) {
     // Whatever follows the last closing brace is not part of the object.
     size_t brace = text.rfind('}');
     return brace == std::string::npos ? std::string() : text.substr(0, brace + 1);
-}
-
-bool LanguageManager::parseTexts(const std::string& text, rapidjson::Document& doc, std::string& reason) {
-    return JsonGuard::parse(text, doc, &reason);
 }
 
 std::string LanguageManager::getStringForKey(std::string key) const { return textIn(languageDocument, key); }

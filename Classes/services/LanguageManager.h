@@ -28,9 +28,6 @@ public:
     // The text of a UI text file's bytes: up to the first zero byte, cut
     // after the last "}" (the empty text when there is none).
     static std::string textOfFile(const std::vector<uint8_t>& bytes);
-    // Parses a UI text file's text into doc; false with the reason when it
-    // is not one JSON value (or too large or deep to take).
-    static bool parseTexts(const std::string& text, rapidjson::Document& doc, std::string& reason);
     // The text of key in a parsed file: the first member of that name, its
     // first "text" member; "" when absent or of another kind.
     static std::string textIn(const rapidjson::Document& doc, const std::string& key);
