@@ -91,6 +91,12 @@ protected:
         frames(1);
     }
     int32_t gold() const { return GameDataManager::getInstance()->userData.gold; }
+    // The texts of the language from now on, over a record of that many coins.
+    static void inLanguage(const char* code, int32_t coins) {
+        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
+        LanguageManager::getInstance()->reloadWithCurrentLanguage();
+        GameDataManager::getInstance()->userData.gold = coins;
+    }
     // The record as the device holds it.
     std::string deviceRecord() const {
         return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey("userdata"));
@@ -318,9 +324,7 @@ TEST_F(PopupShopTest, ScreenshotsOfTheShopOverTheSharedBackground) {
     videoReady(true);
     for (const char* code : {"en", "ru"}) {
         SCOPED_TRACE(code);
-        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
-        LanguageManager::getInstance()->reloadWithCurrentLanguage();
-        GameDataManager::getInstance()->userData.gold = 1250;
+        inLanguage(code, 1250);
         auto background = BaseScene::create();
         ASSERT_TRUE(background);
         background->initBG(true, true, true);
@@ -345,9 +349,7 @@ TEST_F(PopupShopTest, TheTitleTheCoinBarAndARisingGrantNeverShareAPlaceInEitherL
     videoReady(true);
     for (const char* code : {"en", "ru"}) {
         SCOPED_TRACE(code);
-        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
-        LanguageManager::getInstance()->reloadWithCurrentLanguage();
-        GameDataManager::getInstance()->userData.gold = 1250;
+        inLanguage(code, 1250);
         build();
         showAndSettle();
         const std::string titleText = text("popupshop_title");
