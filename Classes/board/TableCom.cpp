@@ -187,6 +187,14 @@ bool TableCom::onCheckBoundingBoxBlocks(eng::Node* node, const eng::Vec2& p) {
     return false;
 }
 
+float TableCom::liftAboveFinger() const {
+    const float lift = 3 * cellSize.height;
+    if (!keepEveryRowInReach) return lift;
+    const float lowestRow = calculateNodePosition(0, 0).y;
+    const float windowBottom = eng::Director::getInstance()->getVisibleOrigin().y;
+    return std::clamp(lowestRow - windowBottom - cellSize.height / 2, 0.0f, lift);
+}
+
 void TableCom::onTouchedBlocks(eng::Node* node, const eng::Vec2& p) {
     BlockCom* piece = pieceOf(node);
     if (!piece) return;
@@ -198,8 +206,8 @@ void TableCom::onTouchedBlocks(eng::Node* node, const eng::Vec2& p) {
     if (renderer) renderer->setScale(1.0f);
     if (node->getParent()) node->getParent()->reorderChild(node, 2);
     node->stopAllActions();
-    // The middle of the piece floats three cells above the finger.
-    node->runAction(eng::MoveTo::create(0.15f, eng::Vec2(p.x - r.x, p.y - r.y + 3 * cellSize.height)));
+    // The middle of the piece floats above the finger.
+    node->runAction(eng::MoveTo::create(0.15f, eng::Vec2(p.x - r.x, p.y - r.y + liftAboveFinger())));
     if (onTouchedBlock) onTouchedBlock(piece);
 }
 

@@ -89,6 +89,12 @@ public:
     eng::Vec2 getLastDragCoordinate() const { return lastDragCoordinate; }
     // Drop offset (x column, y row) of a piece node at this position.
     eng::Vec2 dropOffsetForPosition(const eng::Vec2& p) const;
+    // How far above the finger a picked-up piece floats: three cells, so
+    // the finger does not hide it; in a table that keeps every row in reach
+    // no more than lets a piece be put down in row 0 with the finger half
+    // a cell inside the window.
+    float liftAboveFinger() const;
+    void setKeepEveryRowInReach(bool keep) { keepEveryRowInReach = keep; }
 
     void onRemove() override;
 
@@ -106,6 +112,7 @@ protected:
     eng::Node* draggingNode = nullptr;
     eng::Vec2 lastDragCoordinate;
     GameMode currentGameMode = GAME_MODE_CLASSIC;
+    bool keepEveryRowInReach = false;
     AllBlocksInBoardCallback onAllBlocksInBoard;
     OutOfMoveCallback onOutOfMove;
     IncreaseScoreCallback onIncreaseScore;

@@ -15,6 +15,8 @@ TableEditorCom::TableEditorCom() {
 bool TableEditorCom::init(TableMatrix* matrix) {
     bool ok = TableCom::init(matrix);
     if (ok) setCurrentGameMode(GAME_MODE_PUZZLE);
+    // A designer puts start places down to row 0 with the mouse in the window.
+    setKeepEveryRowInReach(true);
     return ok;
 }
 

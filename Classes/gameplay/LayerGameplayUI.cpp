@@ -134,7 +134,13 @@ void LayerGameplayUI::initPuzzleUI() {
         levelLabel = label.get();
     }
 
-    const Vec2 barPos = caption + Vec2(0, -50);
+    // The coin bar stands 50 points under the caption unless the caption's
+    // box (its font's height) reaches lower: then just clear of it.
+    Vec2 barPos = caption + Vec2(0, -50);
+    if (levelLabel)
+        if (auto probe = Util::createSprite("pk_hud_star.png"))
+            barPos.y = std::min(barPos.y, levelLabel->getBoundingBox().getMinY() -
+                                              probe->getContentSize().height / 2);
     if (auto bar = Util::createSprite("pk_hud_star.png", barPos)) {
         bar->setAnchorPoint(Vec2(0, 0.5f));
         bar->setScaleX(kCoinBarScaleX);
@@ -175,10 +181,16 @@ void LayerGameplayUI::initPuzzleUI() {
                 hintCountLabel = label.get();
             }
         }
-        const float below = button.height * hintButton->getScaleY() / 2 - 15;
+        float below = button.height * hintButton->getScaleY() / 2 - 15;
         if (auto label = gameplay::makeLabel(Vec2(hint.x, hint.y - below), "50", 30)) {
             label->setTextColor(kWhite);
             label->enableOutline(kPriceOutline, 2);
+            // The price goes under the bulb where its place would cover it.
+            if (auto bulb = Util::createSprite("ic_hint.png")) {
+                const float bulbHalf = bulb->getContentSize().height * hintButton->getScaleY() / 2;
+                below = std::max(below, bulbHalf + label->getContentSize().height / 2);
+                label->setPositionY(hint.y - below);
+            }
             addChild(label);
             priceLabel = label.get();
         }

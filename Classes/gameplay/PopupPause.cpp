@@ -52,9 +52,10 @@ bool PopupPause::init() {
                                              1.0f, 0.8f, [this] { onNextClick(); }))
         next->setTag(kNextTag);
 
-    // The left switch is the music switch, the right one the sound-effects
-    // switch; each shows "on" while its setting is on.
-    if (auto music = ToggleButton::create("btn_soundeff_1.png", "btn_soundeff_0.png")) {
+    // The left switch is the music switch and shows the note, the right one
+    // the sound-effects switch and shows the speaker, as the settings popup
+    // pictures them; each shows "on" while its setting is on.
+    if (auto music = ToggleButton::create("btn_music_1.png", "btn_music_0.png")) {
         music->setPosition(centre + Vec2(-100, -190));
         ToggleButton* toggle = music.get();
         music->addTouchEventListener([toggle](eng::Ref*, TouchEventType type) {
@@ -71,7 +72,7 @@ bool PopupPause::init() {
         box->addChild(music);
         musicToggle = toggle;
     }
-    if (auto effects = ToggleButton::create("btn_music_1.png", "btn_music_0.png")) {
+    if (auto effects = ToggleButton::create("btn_soundeff_1.png", "btn_soundeff_0.png")) {
         effects->setPosition(centre + Vec2(100, -190));
         ToggleButton* toggle = effects.get();
         effects->addTouchEventListener([toggle](eng::Ref*, TouchEventType type) {

@@ -1,5 +1,6 @@
 #include "menus/PopupShop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -21,6 +22,7 @@
 namespace {
 const eng::Color4B kBlue(0, 173, 255, 255);
 const eng::Color4B kWhite(255, 255, 255, 255);
+const eng::Color4B kTileRim(11, 42, 92, 255);
 
 std::string font() {
     return MultiLanguageManager::getInstance()->getCurrentLanguageFontFile();
@@ -83,16 +85,21 @@ bool PopupShop::init() {
     if (auto counter = Util::createSprite("pk_hud_star.png", eng::Vec2(0, H / 2 - 132))) {
         counter->setScale(2.2f, 1.4f);
         contentNode->addChild(counter, 0);
+        counterBar = counter.get();
     }
     if (auto coin = Util::createSprite("ic_coin.png", eng::Vec2(-84, H / 2 - 132))) {
         coin->setScale(0.7f);
         contentNode->addChild(coin, 0);
+        counterCoin = coin.get();
     }
     if (auto label = Util::createLabel(eng::Vec2(0, H / 2 - 134), font(), "", 30)) {
         coinLabel = label;
         contentNode->addChild(label, 0);
     }
-    createButton(kWatchVideoTag, "pak_coin_06.png", kVideoCoins, "", eng::Vec2(150, -96));
+    placeCounterBelowTitle();
+    // The one tile stands in the middle of the room the inner panel leaves
+    // under the counter.
+    createButton(kWatchVideoTag, "pak_coin_06.png", kVideoCoins, "", eng::Vec2(0, kLoneTileY));
     if (auto close =
             Util::createButton("btn_close_0.png", "btn_close_1.png", "", eng::Vec2(W / 2 - 50, H / 2), 1.0f,
                                [this](eng::Ref* sender) { onButtonPressed(sender); })) {
@@ -119,8 +126,11 @@ void PopupShop::createButton(int tag, const std::string& icon, int value, const 
     if (!button) return;
     const eng::Size s = button->getContentSize();
     if (auto amount = Util::createLabel(eng::Vec2(s.width / 2, s.height - 30), "fonts/headline.ttf",
-                                        decimal(value), 30))
+                                        decimal(value), 30)) {
+        // White on the tile's light top reads only with a dark rim.
+        amount->enableOutline(kTileRim, 2);
         button->addChild(amount);
+    }
     if (!caption.empty()) {
         if (auto text = Util::createLabel(eng::Vec2(s.width / 2, 30), "fonts/headline.ttf", caption, 25))
             button->addChild(text);
@@ -160,6 +170,25 @@ void PopupShop::onChangeLanguage(eng::Ref*) {
         title->setTextColor(kBlue);
     }
     styleCounter(coinLabel, 40);
+    placeCounterBelowTitle();
+}
+
+float PopupShop::titleBottom() const {
+    const float panelTop = contentNode->getContentSize().height / 2;
+    auto* title = dynamic_cast<eng::Label*>(contentNode->getChildByTag(kTitleTag));
+    return title ? title->getBoundingBox().getMinY() : panelTop - 70;
+}
+
+void PopupShop::placeCounterBelowTitle() {
+    // The counter row stands 132 points under the panel's top edge unless
+    // the title, whose height the language's font decides, reaches lower:
+    // then the row moves down just clear of it, its coin and count with it.
+    const float panelTop = contentNode->getContentSize().height / 2;
+    float barY = panelTop - 132;
+    if (counterBar) barY = std::min(barY, titleBottom() - counterBar->getBoundingBox().size.height / 2);
+    if (counterBar) counterBar->setPositionY(barY);
+    if (counterCoin) counterCoin->setPositionY(barY);
+    if (coinLabel) coinLabel->setPositionY(barY - 2);
 }
 
 void PopupShop::onButtonPressed(eng::Ref* sender) {
@@ -202,8 +231,14 @@ void PopupShop::onAchieveCoin(int32_t amount) {
         plus->setTextColor(kWhite);
         plus->enableOutline(kBlue, 2);
         contentNode->addChild(plus, 100);
+        // It stands just right of the count instead of over its digits, and
+        // rises 50 points, or less where that would take it into the title.
+        if (coinLabel)
+            plus->setPositionX(coinLabel->getBoundingBox().getMaxX() + plus->getBoundingBox().size.width / 2);
+        const float room = titleBottom() - plus->getBoundingBox().getMaxY();
+        const float climb = std::clamp(room, 0.0f, 50.0f);
         auto rise = eng::Sequence::create(
-            eng::EaseExponentialOut::create(eng::MoveBy::create(1.0f, eng::Vec2(0, 50))),
+            eng::EaseExponentialOut::create(eng::MoveBy::create(1.0f, eng::Vec2(0, climb))),
             eng::DelayTime::create(0.5f), eng::RemoveSelf::create());
         auto fade = eng::Sequence::create(eng::FadeIn::create(0.25f), eng::DelayTime::create(1.0f),
                                           eng::FadeOut::create(0.25f));

@@ -22,6 +22,9 @@ public:
     static constexpr int kWatchVideoTag = 6;
     static constexpr int kCloseTag = 7;
     static constexpr int kVideoCoins = 30;
+    // Height of the video tile's centre over the panel's while it is the
+    // only tile: the middle of the inner panel's room under the counter.
+    static constexpr float kLoneTileY = -22;
     static constexpr const char* kNotificationBuyDone = "shopbuydone";
     static constexpr const char* kNotificationChangeLanguage = "changelanguage";
 
@@ -69,8 +72,15 @@ private:
     void holdVideoListener();
     void releaseVideoListenerWhenIdle();
 
+    // The lowest point of the title's box, in panel coordinates.
+    float titleBottom() const;
+    // Puts the counter row (bar, coin, count) under the title.
+    void placeCounterBelowTitle();
+
     int32_t coins = 0;
     eng::Label* coinLabel = nullptr;  // child of the panel
+    eng::Sprite* counterBar = nullptr;
+    eng::Sprite* counterCoin = nullptr;
     bool rewarded = false;
     // A video started from this shop has not closed yet.
     bool videoRunning = false;

@@ -327,7 +327,18 @@ void SceneMultiplayer::onRoomMenuPressed(eng::Ref* sender) {
 
 void SceneMultiplayer::showInternetPopup() {
     if (getChildByTag(kNoInternetTag)) return;
-    showConfirm(CONFIRM_INTERNET_DISCONNECT, kNoInternetTag, nullptr, nullptr);
+    PopupConfirm* popup = showConfirm(CONFIRM_INTERNET_DISCONNECT, kNoInternetTag, nullptr, nullptr);
+    // A host that plays through a server of its own (the desktop) has a
+    // network; what is missing then is that server, and the notice names it.
+    const std::string address = rooms()->getServerAddress();
+    if (!popup || address.empty()) return;
+    if (eng::Label* title = popup->getTitleLabel()) title->setString(text("popupserverunreachable_title"));
+    if (eng::Label* description = popup->getDescriptionLabel()) {
+        std::string words = text("popupserverunreachable_desc");
+        const size_t slot = words.find("%s");
+        if (slot != std::string::npos) words.replace(slot, 2, address);
+        description->setString(words);
+    }
 }
 
 PopupConfirm* SceneMultiplayer::showConfirm(int type, int tag, std::function<void()> first,

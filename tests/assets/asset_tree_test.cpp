@@ -287,7 +287,7 @@ TEST_F(AssetTree, SoundsAreMp3StreamsTheTitleLoopsAtLeast30SecondsAndEffectsStay
     EXPECT_EQ(sounds, 15);
 }
 
-TEST_F(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFormat) {
+TEST_F(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheTextsThatNameSomethingHaveOneSlot) {
     const rapidjson::Document en = json(kRoot / "languages" / "en.json");
     ASSERT_TRUE(en.IsObject());
     int keys = 0;
@@ -300,7 +300,8 @@ TEST_F(AssetTree, UiTextFileHoldsATextForEveryKeyAndOnlyTheInvitationTitleIsAFor
         ASSERT_TRUE(entry.IsObject() && entry.HasMember("text") && entry["text"].IsString());
         const std::string text = entry["text"].GetString();
         EXPECT_FALSE(text.empty());
-        if (key == "popupinvitation_title") {
+        // The invitation names its sender, the server notice the server.
+        if (key == "popupinvitation_title" || key == "popupserverunreachable_desc") {
             EXPECT_EQ(text.find("%s"), text.rfind("%s"));
             EXPECT_NE(text.find("%s"), std::string::npos);
             EXPECT_EQ(text.find('%'), text.find("%s"));

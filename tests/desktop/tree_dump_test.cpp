@@ -63,6 +63,8 @@ TEST_F(TreeDumpTest, NodesCarryWorldGeometryOpacityAndTheirKindsFields) {
     const auto& board = child(doc, 0);
     EXPECT_STREQ(board["type"].GetString(), "Node");
     EXPECT_STREQ(board["name"].GetString(), "board");
+    EXPECT_DOUBLE_EQ(board["ax"].GetDouble(), 0);
+    EXPECT_DOUBLE_EQ(board["ay"].GetDouble(), 0);
     EXPECT_EQ(board["tag"].GetInt(), 7);
     EXPECT_EQ(board["z"].GetInt(), 3);
     EXPECT_DOUBLE_EQ(board["x"].GetDouble(), 100);
@@ -78,6 +80,8 @@ TEST_F(TreeDumpTest, NodesCarryWorldGeometryOpacityAndTheirKindsFields) {
     EXPECT_DOUBLE_EQ(b["y"].GetDouble(), 210);
     EXPECT_DOUBLE_EQ(b["w"].GetDouble(), 20);
     EXPECT_DOUBLE_EQ(b["h"].GetDouble(), 40);
+    EXPECT_DOUBLE_EQ(b["ax"].GetDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(b["ay"].GetDouble(), 0.5);
     EXPECT_EQ(b["opacity"].GetInt(), 128);  // cascaded
 
     const auto& s = child(board, 1);

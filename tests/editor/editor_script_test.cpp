@@ -42,7 +42,8 @@ TEST(EditorScript, ANewLevelIsMadeCheckedSavedAndPlayed) {
     const std::string o = fs::absolute(out).lexically_normal().string() + "/";
 
     // Places on the 1800 x 1136 editor view: the panel's column at x 1500,
-    // the table's cell (row, column) at (648 + 56 column, 92 + 56 row).
+    // the table's cell (row, column) at (648 + 56 column, 92 + 56 row); a
+    // piece picked up floats 64 points above the pointer (in the game 168).
     std::ostringstream s;
     s << "# the level editor: a new level, checked, saved and played\n"
          "wait 0.5\n"
@@ -71,11 +72,11 @@ TEST(EditorScript, ANewLevelIsMadeCheckedSavedAndPlayed) {
          "tap 1500 757\n"               // EDIT BLOCKS
          "tap 1650 307\n"               // ADD BLOCK: one cell at row 0, column 0
          "tap 1500 757\n"               // EDIT BLOCK HINT
-         "drag 648 92 1152 204 0.5\n"   // onto row 5, column 9: its solution place
+         "drag 648 92 1152 308 0.5\n"   // onto row 5, column 9: its solution place
          "wait 0.3\n"
          "tap 1500 757\n"              // CONFIRM
          "tap 1500 557\n"              // EDIT BLOCK POS
-         "drag 1152 372 648 92 0.5\n"  // back to row 3, column 0: its start place
+         "drag 1152 372 648 196 0.5\n"  // back to row 3, column 0: its start place
          "wait 0.3\n"
          "tap 1500 757\n"  // CONFIRM
          "shot "

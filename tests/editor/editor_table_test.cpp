@@ -247,6 +247,33 @@ TEST_F(EditorTable, DraggingTheSelectedPieceMovesItsStartOrItsSolutionPlace) {
     EXPECT_TRUE(editorTable->getBoard()->isVoidBoard());
 }
 
+TEST_F(EditorTable, APieceIsLiftedOnlySoFarThatRowZeroIsReachedWithTheFingerInTheWindow) {
+    addPieces({{4, 4}});
+    BlockCom* p = pieceAt(0);
+    editorTable->setCurrentEditBlock(0, dragMovesStart);
+    const float rowZero = editorTable->calculateNodePosition(0, 4).y;
+    const float lift = editorTable->liftAboveFinger();
+    EXPECT_GT(lift, 0);
+    EXPECT_LT(lift, 3 * 56.f);
+    EXPECT_FLOAT_EQ(rowZero - lift, 28) << "the finger stands half a cell inside the window";
+
+    // Picked up, the piece's tile floats that far above the finger.
+    eng::Vec2 finger = editorTable->calculateNodePosition(4, 4);
+    input()->touchBegan(3, finger);
+    frames(12);
+    eng::Node* tile = p->getCells().at(eng::Vec2(4, 4))->getOwner();
+    const eng::Vec2 shown = tile->getParent()->convertToWorldSpace(tile->getPosition());
+    EXPECT_NEAR(shown.y - finger.y, lift, 0.5);
+    // Carried down to row 0 with the finger in the window, it lands there.
+    finger = eng::Vec2(finger.x, rowZero - lift);
+    ASSERT_GE(finger.y, 0);
+    input()->touchMoved(3, finger);
+    input()->touchEnded(3, finger);
+    frames(12);
+    EXPECT_EQ(cellsOf(p), (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_EQ(p->getHintAddtion(), eng::Vec2(0, 4));
+}
+
 TEST_F(EditorTable, NoPieceCanBePickedUpWithTheDragOffOrAnotherPieceSelected) {
     addPieces({{1, 1}, {1, 5}});
     auto pickUp = [&](int piece) {

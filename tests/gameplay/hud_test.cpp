@@ -5,6 +5,8 @@
 #include "scene_fixture.h"
 
 #include "menus/PopupShop.h"
+#include "platform/desktop/app/tree_dump.h"
+#include "support/tree_boxes.h"
 
 using namespace scenetest;
 
@@ -86,14 +88,58 @@ TEST_F(Hud, ThePuzzleFormLaysItsCaptionCountersAndButtonsOut) {
     for (ButtonOpacity* b : {video, hud()->getReplayButton(), hud()->getHintButton()})
         EXPECT_FLOAT_EQ(b->getScale(), 0.7f);
     EXPECT_TRUE(video->isEnabled());
-    // The price sits below the hint button, the free-hint count in its box.
-    const float below = hud()->getHintButton()->getContentSize().height * 0.7f / 2 - 15;
-    EXPECT_EQ(at(hud()->getPriceLabel()), at(hud()->getHintButton()) - eng::Vec2(0, below));
+    // The price sits below the hint button's bulb, just clear of it; the
+    // free-hint count in its box.
+    eng::Sprite* bulb = nullptr;
+    for (eng::Node* child : hud()->getHintButton()->getChildren())
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(child); sprite && sprite->getFrameName() == "ic_hint.png")
+            bulb = sprite;
+    ASSERT_NE(bulb, nullptr);
+    const float below = bulb->getContentSize().height * 0.7f / 2 +
+                        hud()->getPriceLabel()->getContentSize().height / 2;
+    EXPECT_FLOAT_EQ(at(hud()->getPriceLabel()).x, at(hud()->getHintButton()).x);
+    EXPECT_FLOAT_EQ(at(hud()->getPriceLabel()).y, at(hud()->getHintButton()).y - below);
     eng::Node* box = hud()->getHintCountLabel()->getParent();
     EXPECT_EQ(dynamic_cast<eng::Sprite*>(box)->getFrameName(), "box_hint.png");
     EXPECT_EQ(hud()->getScoreLabel(), nullptr);
     EXPECT_EQ(hud()->getCupSprite(), nullptr);
     EXPECT_TRUE(host.callsOf("LoadRewardAd").empty());
+}
+
+TEST_F(Hud, ThePuzzleFormsTextsKeepClearOfThePicturesBesideThemInEitherLanguage) {
+    using test_support::DumpedBox;
+    videoLoaded(true);
+    record().gold = 12345;
+    for (const char* code : {"en", "ru"}) {
+        useLanguage(code);
+        for (int package = 0; package < 6; ++package) {
+            SCOPED_TRACE(std::string(code) + " package " + std::to_string(package + 1));
+            startPuzzle(package, 11);
+            const auto boxes = test_support::boxesOfDump(desktop::treeToJson(running()));
+            auto one = [&](std::vector<DumpedBox> found, const std::string& what) {
+                EXPECT_EQ(found.size(), 1u) << what;
+                return found.empty() ? DumpedBox() : found[0];
+            };
+            const DumpedBox caption = one(test_support::shownWithText(boxes, hud()->getLevelLabel()->getString()),
+                                          "the caption");
+            const DumpedBox price = one(test_support::shownWithText(boxes, "50"), "the price");
+            const DumpedBox bulb = one(test_support::shownWithFrame(boxes, "ic_hint.png"), "the bulb");
+            EXPECT_FALSE(price.overlaps(bulb)) << "price " << price.bottom << ".." << price.top << ", bulb from "
+                                               << bulb.bottom;
+            for (const char* picture : {"pk_hud_star.png", "ic_coin.png"}) {
+                const DumpedBox other = one(test_support::shownWithFrame(boxes, picture), picture);
+                EXPECT_FALSE(caption.overlaps(other)) << picture << ": caption " << caption.left << ".."
+                                                      << caption.right << " x " << caption.bottom << ".."
+                                                      << caption.top << ", picture " << other.left << ".."
+                                                      << other.right << " x " << other.bottom << ".." << other.top;
+            }
+            const DumpedBox coins = one(test_support::shownWithText(boxes, "12345"), "the coin count");
+            EXPECT_FALSE(caption.overlaps(coins))
+                << "caption from " << caption.bottom << ", coins to " << coins.top;
+            // A long caption ends before the pause button.
+            EXPECT_LT(caption.right, worldBox(hud()->getPauseButton()).getMinX());
+        }
+    }
 }
 
 TEST_F(Hud, WithoutALoadedVideoThePuzzleFormAsksForOneAndDisablesItsButton) {

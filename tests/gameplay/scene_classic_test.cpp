@@ -336,6 +336,50 @@ TEST_F(ClassicScene, TheMusicAndSoundSwitchesFollowTheirSettings) {
     EXPECT_TRUE(effects->isToggle());
 }
 
+TEST_F(ClassicScene, EachPauseSwitchShowsThePictureOfTheSoundItChanges) {
+    startClassic();
+    auto* sound = SoundManager::getInstance();
+    const int music = sound->playBackgroundMusic();
+    ASSERT_NE(music, -1);
+    scene->showPopupPause();
+    frames(30);
+    // The switches as a player finds them: by the picture they show.
+    ToggleButton* note = nullptr;
+    ToggleButton* speaker = nullptr;
+    for (ToggleButton* toggle : find<ToggleButton>(pause())) {
+        if (toggle->getNormalFile() == "btn_music_1.png" && toggle->getPressedFile() == "btn_music_0.png")
+            note = toggle;
+        if (toggle->getNormalFile() == "btn_soundeff_1.png" && toggle->getPressedFile() == "btn_soundeff_0.png")
+            speaker = toggle;
+    }
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(speaker, nullptr);
+    EXPECT_EQ(note, pause()->getMusicToggle());
+    EXPECT_EQ(speaker, pause()->getSoundToggle());
+
+    // The note stops the title music and leaves the effects alone.
+    tap(note);
+    EXPECT_EQ(eng::AudioEngine::getState(music), eng::AudioEngine::AudioState::ERROR);
+    EXPECT_EQ(sound->getBackgroundMusicId(), -1);
+    eng::AudioEngine::clearRecord();
+    sound->playSoundEffectBtnClick();
+    EXPECT_EQ(plays(sounds::kClick), 1);
+    tap(note);
+    ASSERT_NE(sound->getBackgroundMusicId(), -1);
+    const int again = sound->getBackgroundMusicId();
+    EXPECT_EQ(eng::AudioEngine::getState(again), eng::AudioEngine::AudioState::PLAYING);
+
+    // The speaker silences the effects (after its own click) and leaves the
+    // music playing.
+    eng::AudioEngine::clearRecord();
+    tap(speaker);
+    EXPECT_EQ(plays(sounds::kClick), 1);
+    sound->playSoundEffectBtnClick();
+    EXPECT_EQ(plays(sounds::kClick), 1);
+    EXPECT_EQ(eng::AudioEngine::getState(again), eng::AudioEngine::AudioState::PLAYING);
+    EXPECT_EQ(sound->getBackgroundMusicId(), again);
+}
+
 TEST_F(ClassicScene, ASwitchPressTheSystemCancelsLeavesTheSettingAsTheSwitchShowsIt) {
     startClassic();
     scene->showPopupPause();

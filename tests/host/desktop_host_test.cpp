@@ -82,7 +82,7 @@ protected:
         eng::FileUtils::getInstance()->setWritablePath("");
         std::filesystem::remove_all(dir);
     }
-    void makeHost() {
+    void makeHost(const std::string& roomsUrl = "") {
         host.reset();
         DesktopHostOptions o;
         o.playerName = "tester";
@@ -90,7 +90,7 @@ protected:
         o.videoLoadDelay = 0ms;
         o.videoStepDelay = 0ms;
         o.videoLength = 0ms;
-        o.rooms.url = "";  // these tests use no online rooms
+        o.rooms.url = roomsUrl;  // most of these tests use no online rooms
         o.openLink = [this](const std::string& link) {
             opened.push_back(link);
             return true;
@@ -304,6 +304,33 @@ TEST_F(DesktopHostTest, RoomCallsAnswerAsAHostWithoutTheService) {
     room->leaveRoom();
     settle();
     EXPECT_TRUE(listener.events.empty());
+}
+
+TEST_F(DesktopHostTest, TheServerAddressNamesHostAndPortButNeverTheCredentials) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"nats://127.0.0.1:4222", "127.0.0.1:4222"},
+        {"tls://alice:s3cret@rooms.example.org:4443/", "rooms.example.org:4443"},
+        {"nats://t0ken@a.example:4222, nats://b.example:4222", "a.example:4222, b.example:4222"},
+        {"rooms.example.org", "rooms.example.org"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(desktop_host::serverAddressOf(c.url), c.shown);
+    }
+}
+
+TEST_F(DesktopHostTest, AServerThatCannotBeReachedIsNamedToTheGameWithoutItsPassword) {
+    makeHost("nats://alice:s3cret@127.0.0.1:9");
+    auto* room = MultiPlayerHelpers::getInstance();
+    EXPECT_FALSE(room->isInternetConnected());
+    EXPECT_EQ(room->getServerAddress(), "127.0.0.1:9");
+    host.reset();
+    makeHost();
+    EXPECT_EQ(room->getServerAddress(), "");
 }
 
 }  // namespace

@@ -186,6 +186,12 @@ TEST_F(HostBridgeTest, EveryOperationReachesItsHostMethodWithItsSignatureAndValu
          "MultiIsInternetConnected",
          "()Z",
          {}},
+        {"getServerAddress",
+         [room] { room->getServerAddress(); },
+         kMG,
+         "MultiServerAddress",
+         "()Ljava/lang/String;",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,10 +268,13 @@ TEST_F(HostBridgeTest, MissingMethodsAndAMissingHostAnswerNeutrallyAndLogTheMeth
     host.setMissing(kNU);
     host.setMissing(kAD, "IsRewardLoaded");
     host.setMissing(kMG, "MultiIsInternetConnected");
+    host.setMissing(kMG, "MultiServerAddress");
     host.setAnswer(kNU, "isSignedIn", HostResult{0, true, 0, ""});
     EXPECT_FALSE(NativeUtils::isSignedIn());
     EXPECT_FALSE(AdmobHelper::getInstance()->isRewardLoaded());
     EXPECT_FALSE(MultiPlayerHelpers::getInstance()->isInternetConnected());
+    // A phone's host names no server.
+    EXPECT_EQ(MultiPlayerHelpers::getInstance()->getServerAddress(), "");
     NativeUtils::rateApp();
     EXPECT_TRUE(host.calls().empty());
     EXPECT_TRUE(log.has(

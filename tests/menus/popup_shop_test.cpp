@@ -15,7 +15,9 @@
 #include "services/host/HostSettings.h"
 #include "services/host/NativeUtils.h"
 #include "services/host/RecordingHostBackend.h"
+#include "platform/desktop/app/tree_dump.h"
 #include "support/host_events.h"
+#include "support/tree_boxes.h"
 #include "ui/BaseScene.h"
 #include "ui_kit/popup_fixture.h"
 
@@ -89,6 +91,12 @@ protected:
         frames(1);
     }
     int32_t gold() const { return GameDataManager::getInstance()->userData.gold; }
+    // The texts of the language from now on, over a record of that many coins.
+    static void inLanguage(const char* code, int32_t coins) {
+        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
+        LanguageManager::getInstance()->reloadWithCurrentLanguage();
+        GameDataManager::getInstance()->userData.gold = coins;
+    }
     // The record as the device holds it.
     std::string deviceRecord() const {
         return UserDefaultEnc::decrypteData(eng::UserDefault::getInstance()->getStringForKey("userdata"));
@@ -135,7 +143,16 @@ TEST_F(PopupShopTest, ThePanelShowsTheTitleTheCoinsTheVideoTileAndTheCloseButton
     EXPECT_FLOAT_EQ(shop->getCoinLabel()->getTTFConfig().fontSize, 40);
     ASSERT_NE(tile(), nullptr);
     EXPECT_TRUE(tile()->isEnabled());
-    EXPECT_EQ(tile()->getPosition(), eng::Vec2(150, -96));
+    // The only tile stands in the middle of the inner panel's room under
+    // the counter row.
+    EXPECT_FLOAT_EQ(tile()->getPositionX(), 0);
+    float innerBottom = 0, barBottom = 0;
+    for (eng::Node* c : shop->getContentNode()->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(c);
+        if (sprite && sprite->getFrameName() == "mask_layer2.png") innerBottom = c->getBoundingBox().getMinY();
+        if (sprite && sprite->getFrameName() == "pk_hud_star.png") barBottom = c->getBoundingBox().getMinY();
+    }
+    EXPECT_NEAR(tile()->getPositionY(), (innerBottom + barBottom) / 2, 4);
     ASSERT_NE(closeButton(), nullptr);
     EXPECT_EQ(closeButton()->getPosition(), eng::Vec2(size.width / 2 - 50, size.height / 2));
     EXPECT_TRUE(host.callsOf("LoadRewardAd").empty());
@@ -307,9 +324,7 @@ TEST_F(PopupShopTest, ScreenshotsOfTheShopOverTheSharedBackground) {
     videoReady(true);
     for (const char* code : {"en", "ru"}) {
         SCOPED_TRACE(code);
-        UserDefaultEnc::getInstance()->setStringForKey("key_langcode", code);
-        LanguageManager::getInstance()->reloadWithCurrentLanguage();
-        GameDataManager::getInstance()->userData.gold = 1250;
+        inLanguage(code, 1250);
         auto background = BaseScene::create();
         ASSERT_TRUE(background);
         background->initBG(true, true, true);
@@ -320,6 +335,59 @@ TEST_F(PopupShopTest, ScreenshotsOfTheShopOverTheSharedBackground) {
         std::string path = pngDir() + "popup_shop_" + code + ".png";
         draw();
         EXPECT_TRUE(renderer->saveToPNG(path));
+        // A grant at the top of its rise, the counter counting up.
+        shop->onAchieveCoin(30);
+        frames(40);
+        draw();
+        EXPECT_TRUE(renderer->saveToPNG(pngDir() + "popup_shop_grant_" + code + ".png"));
+        shop->removeFromParent();
+        shop = nullptr;
+    }
+}
+
+TEST_F(PopupShopTest, TheTitleTheCoinBarAndARisingGrantNeverShareAPlaceInEitherLanguage) {
+    videoReady(true);
+    for (const char* code : {"en", "ru"}) {
+        SCOPED_TRACE(code);
+        inLanguage(code, 1250);
+        build();
+        showAndSettle();
+        const std::string titleText = text("popupshop_title");
+        auto boxes = test_support::boxesOfDump(desktop::treeToJson(scene.get()));
+        auto titles = test_support::shownWithText(boxes, titleText);
+        auto bars = test_support::shownWithFrame(boxes, "pk_hud_star.png");
+        auto coins = test_support::shownWithFrame(boxes, "ic_coin.png");
+        auto counters = test_support::shownWithText(boxes, "1250");
+        ASSERT_EQ(titles.size(), 1u);
+        ASSERT_EQ(bars.size(), 1u);
+        ASSERT_EQ(coins.size(), 1u);
+        ASSERT_EQ(counters.size(), 1u);
+        const test_support::DumpedBox title = titles[0];
+        for (const auto& part : {bars[0], coins[0], counters[0]}) {
+            SCOPED_TRACE(part.frame + part.text);
+            EXPECT_FALSE(title.overlaps(part)) << "title " << title.bottom << ".." << title.top << ", below it "
+                                               << part.bottom << ".." << part.top;
+        }
+
+        // A grant's "+30" rises beside the counter and fades; at no frame
+        // of its flight does it cover the title or the counting number.
+        shop->onAchieveCoin(30);
+        int seen = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            frames(1);
+            auto now = test_support::boxesOfDump(desktop::treeToJson(scene.get()));
+            auto counter = test_support::shownWithText(now, shop->getCoinLabel()->getString());
+            for (const auto& plus : test_support::shownWithText(now, "+30")) {
+                ++seen;
+                EXPECT_FALSE(title.overlaps(plus))
+                    << "frame " << frame << ": +30 " << plus.bottom << ".." << plus.top << ", title from "
+                    << title.bottom;
+                for (const auto& count : counter)
+                    EXPECT_FALSE(count.overlaps(plus)) << "frame " << frame << ": +30 from x " << plus.left
+                                                       << ", the count " << count.text << " to " << count.right;
+            }
+        }
+        EXPECT_GT(seen, 60);
         shop->removeFromParent();
         shop = nullptr;
     }

@@ -88,11 +88,37 @@ TEST_F(MatchTest, WithoutANetworkTheButtonsShowOneNoInternetPopup) {
     tap(online->getRoomMenuNode()->getChildByTag(23));
     std::vector<int> tags = shownPopupTags();
     EXPECT_EQ(tags, std::vector<int>{32});
+    // A phone's host names no server: the notice is about the network.
+    ASSERT_NE(popup(32), nullptr);
+    EXPECT_EQ(popup(32)->getTitleLabel()->getString(),
+              LanguageManager::getInstance()->getStringForKey("popupinternetdisconnect_title"));
+    EXPECT_EQ(popup(32)->getDescriptionLabel()->getString(),
+              LanguageManager::getInstance()->getStringForKey("popupinternetdisconnect_desc"));
     EXPECT_TRUE(host.callsOf("MultiStartGame").empty());
     EXPECT_TRUE(host.callsOf("MultiInvitePlayers").empty());
     // The result screen's "quickgame" makes no network test.
     eng::NotificationCenter::getInstance()->postNotification("quickgame");
     EXPECT_EQ(host.callsOf("MultiStartGame").size(), 1u);
+}
+
+TEST_F(MatchTest, WithoutItsServerADesktopHostsNoticeNamesTheServerInsteadOfTheNetwork) {
+    answer(MultiPlayerHelpers::kClassName, "MultiIsInternetConnected", false);
+    HostResult address;
+    address.text = "rooms.example.org:4222";
+    host.setAnswer(MultiPlayerHelpers::kClassName, "MultiServerAddress", address);
+    for (const char* code : {"en", "ru"}) {
+        SCOPED_TRACE(code);
+        useLanguage(code);
+        open();
+        tap(online->getRoomMenuNode()->getChildByTag(22));
+        ASSERT_NE(popup(32), nullptr);
+        auto* texts = LanguageManager::getInstance();
+        EXPECT_EQ(popup(32)->getTitleLabel()->getString(), texts->getStringForKey("popupserverunreachable_title"));
+        const std::string description = popup(32)->getDescriptionLabel()->getString();
+        EXPECT_NE(description.find("rooms.example.org:4222"), std::string::npos) << description;
+        EXPECT_EQ(description.find("%s"), std::string::npos);
+        EXPECT_NE(popup(32)->getTitleLabel()->getString(), texts->getStringForKey("popupinternetdisconnect_title"));
+    }
 }
 
 TEST_F(MatchTest, ARoundOpensWithTheIntroAndAFilledHudThenPlays) {

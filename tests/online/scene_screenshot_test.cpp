@@ -1,7 +1,7 @@
 // The online scene drawn off-screen at the design size and saved to look at
 // (build/bin/online_scene_*.png), in English and in Russian: the room menu,
-// a round with an attack in flight and the opponent's bubble, and a round
-// result over the board.
+// a round with an attack in flight and the opponent's bubble, a round
+// result over the board, and a desktop's notice of a missing server.
 #include "online_scene_fixture.h"
 
 namespace {
@@ -55,6 +55,17 @@ TEST_P(SceneShot, RoomMenuRoundAndResult) {
     peerRunsOutOfMoves();
     seconds(1.0);
     shot("result_popup");
+}
+
+TEST_P(SceneShot, TheNoticeOfADesktopWhoseServerIsMissing) {
+    answer(MultiPlayerHelpers::kClassName, "MultiIsInternetConnected", false);
+    HostResult address;
+    address.text = "127.0.0.1:4222";
+    host.setAnswer(MultiPlayerHelpers::kClassName, "MultiServerAddress", address);
+    open();
+    tap(online->getRoomMenuNode()->getChildByTag(22));
+    seconds(0.6);
+    shot("server_unreachable");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SceneShot, ::testing::Values("en", "ru"));

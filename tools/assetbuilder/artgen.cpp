@@ -252,13 +252,21 @@ void defIcons() {
         for (int i = 0; i < 4; ++i) coin(s, 50, 66 - i * 9.0f, 34);
         s.add(fmt("<polygon points=\"%s\" fill=\"#ffffff\"/>", starPoints(78, 18, 9, 2.5f, 4).c_str()));
     });
-    def("pak_coin_06.png", 150, 120, [coin](Svg& s) {
+    // The shop's video tile: coin stacks over the badge of the HUD's video
+    // button (an orange glossy disc with the white camera), so the tile
+    // says that a tap plays a video for the coins.
+    // Centred on the tile (220 x 230), the stacks stand on its dark strip and
+    // the badge sits in the strip.
+    def("pak_coin_06.png", 150, 170, [coin](Svg& s) {
         const float xs[] = {38, 75, 112};
         const int hs[] = {5, 8, 4};
         for (int k = 0; k < 3; ++k)
-            for (int i = 0; i < hs[k]; ++i) coin(s, xs[k], 102 - i * 9.0f, 30);
-        s.add(fmt("<polygon points=\"%s\" fill=\"#ffffff\"/>", starPoints(118, 26, 11, 3, 4).c_str()));
-        s.add(fmt("<polygon points=\"%s\" fill=\"#ffffff\"/>", starPoints(28, 40, 7, 2, 4).c_str()));
+            for (int i = 0; i < hs[k]; ++i) coin(s, xs[k], 100 - i * 9.0f, 30);
+        s.add(fmt("<polygon points=\"%s\" fill=\"#ffffff\"/>", starPoints(118, 30, 11, 3, 4).c_str()));
+        s.add(fmt("<polygon points=\"%s\" fill=\"#ffffff\"/>", starPoints(28, 44, 7, 2, 4).c_str()));
+        softShadow(s, "<circle cx=\"75\" cy=\"144\" r=\"23\"/>", 2.5f, 2, 0.5f);
+        glossyCircle(s, 75, 144, 23, kOrange);
+        icon(s, "video", 59, 128, 32);
     });
     def("ic_gift_box.png", 80, 80, [](Svg& s) {
         glossyRect(s, 10, 30, 60, 44, 8, hex("#E8423B"), 0.1f);
@@ -489,13 +497,44 @@ void defPanels() {
                       starPoints(90 + 80 * std::cos(a), 90 + 80 * std::sin(a), 10, 4).c_str()));
         }
     });
+    // The default player picture: a friendly glossy block with a face, in
+    // the tiles' look, on a sky disc with a faint pattern of the board.
     def("user.png", 120, 120, [](Svg& s) {
-        s.add(fmt("<circle cx=\"60\" cy=\"60\" r=\"58\" fill=\"%s\"/>",
-                  s.linear(0, 0, 0, 1, {stop(0, hex("#9C8CFF")), stop(1, hex("#5B46D6"))}).c_str()));
-        s.add(
-            "<circle cx=\"60\" cy=\"46\" r=\"21\" fill=\"#ffffff\"/><path d=\"M22 100 C26 76 42 70 60 70 C78 "
-            "70 94 76 "
-            "98 100 A58 58 0 0 1 22 100 Z\" fill=\"#ffffff\"/>");
+        const std::string clip = s.id("clip");
+        s.def(fmt("<clipPath id=\"%s\"><circle cx=\"60\" cy=\"60\" r=\"58\"/></clipPath>", clip.c_str()));
+        s.add(fmt("<g clip-path=\"url(#%s)\">", clip.c_str()));
+        s.add(fmt("<rect width=\"120\" height=\"120\" fill=\"%s\"/>",
+                  s.radial(60, 40, 80, {stop(0, hex("#9EE8FF")), stop(0.55f, hex("#3FA7F5")),
+                                        stop(1, hex("#2A4FC8"))})
+                      .c_str()));
+        for (int y = 0; y < 120; y += 24)
+            for (int x = (y / 24) % 2 * 12 - 12; x < 120; x += 24)
+                s.add(fmt("<rect x=\"%d\" y=\"%d\" width=\"18\" height=\"18\" rx=\"4\" fill=\"none\" "
+                          "stroke=\"#ffffff\" stroke-opacity=\"0.12\" stroke-width=\"1.5\"/>",
+                          x + 3, y + 3));
+        // shoulders under the head
+        const std::string shoulders = "M6 126 C8 100 28 86 60 86 C92 86 112 100 114 126 Z";
+        s.add(fmt("<path d=\"%s\" fill=\"%s\"/>", shoulders.c_str(),
+                  s.linear(0, 0, 0, 1, {stop(0, hex("#8C7BFF")), stop(1, hex("#4A36B8"))}).c_str()));
+        s.add("<path d=\"M22 100 C32 92 44 89 60 89 C76 89 88 92 98 100\" fill=\"none\" stroke=\"#ffffff\" "
+              "stroke-opacity=\"0.35\" stroke-width=\"3\" stroke-linecap=\"round\"/>");
+        // the head: an orange tile, corner 18 % of its side
+        softShadow(s, "<rect x=\"28\" y=\"20\" width=\"64\" height=\"64\" rx=\"11.5\"/>", 3, 2.5f, 0.45f);
+        glossyRect(s, 28, 20, 64, 64, 11.5f, hex("#E69F00"), 0.12f);
+        for (float ex : {48.0f, 72.0f}) {
+            s.add(fmt("<ellipse cx=\"%g\" cy=\"48\" rx=\"7\" ry=\"8\" fill=\"#ffffff\"/>", ex));
+            s.add(fmt("<circle cx=\"%g\" cy=\"50\" r=\"4.5\" fill=\"#1a1030\"/>", ex + 0.5f));
+            s.add(fmt("<circle cx=\"%g\" cy=\"48.3\" r=\"1.6\" fill=\"#ffffff\"/>", ex + 2));
+        }
+        for (float cx : {39.0f, 81.0f})
+            s.add(fmt("<ellipse cx=\"%g\" cy=\"61\" rx=\"5.5\" ry=\"3.2\" fill=\"#FF6B8A\" "
+                      "fill-opacity=\"0.55\"/>",
+                      cx));
+        s.add("<path d=\"M50 62 Q60 71 70 62\" fill=\"none\" stroke=\"#5A2A00\" stroke-width=\"3.5\" "
+              "stroke-linecap=\"round\"/>");
+        s.add("</g>");
+        s.add("<circle cx=\"60\" cy=\"60\" r=\"57\" fill=\"none\" stroke=\"#ffffff\" "
+              "stroke-opacity=\"0.35\" stroke-width=\"2\"/>");
     });
     // The HUD's bar sits right of the avatar, under the two count lines.
     def("bar_HP_back.png", 150, 18, [](Svg& s) {

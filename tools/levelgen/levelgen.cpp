@@ -1,7 +1,9 @@
 // Generates the shipped puzzle packages. Each level is built backwards from the
 // solved (empty) board: one piece at a time is "un-placed", refilling the runs
 // its placement clears, so playing the pieces in order at their hint places
-// clears the board completely. Every level is then replayed forwards as a check.
+// clears the board completely. Every level is then replayed forwards as a check,
+// and its pieces get their start places: a tidy tray of one or two rows under
+// the board, clear of the puzzle HUD's buttons (layoutTray).
 // Output: tarvolin.puzzle.info.plist and tarvolin.puzzle.pac%d.plist, XML
 // property lists whose grids are matrix strings. Deterministic (fixed seeds).
 #include <algorithm>
@@ -142,21 +144,20 @@ bool sameFill(const Grid& a, const Grid& b) {
     return true;
 }
 
-// ---- the screen around the tray ----
-// Table space on the 640 x 1136 design screen: 56-point cells, the 10 x 19
-// grid centred, row 0 at the bottom.
+// ---- room for the pieces ----
+// A level is kept only when its pieces would fit side by side in the five
+// rows under the board, a free cell round each where there is room, away
+// from the HUD buttons' columns: a level whose pieces need more room than
+// that would crowd the tray. The test measures on a coarse model of the
+// screen (a 640 x 1136 screen, the table taken as centred, the buttons as
+// boxes); where the pieces then start is decided by layoutTray below.
 constexpr double kCellPoints = 56;
 constexpr double kGridLeft = (640 - kCols * kCellPoints) / 2;
 constexpr double kGridBottom = (1136 - kRows * kCellPoints) / 2;
-// The puzzle HUD's replay, video and hint buttons: 124-point pictures at
-// scale 0.7, centred 180 points apart, 410 points below the middle.
 constexpr double kButtonHalf = 124 * 0.7 / 2;
 constexpr double kButtonY = 1136 / 2 - 410;
 constexpr double kButtonXs[] = {320 - 180, 320, 320 + 180};
 
-// A tray piece is drawn at half size round the middle of its cells, and each
-// tile takes the touches within half a cell of it; that area must not cover
-// a HUD button.
 bool clearOfHudButtons(const std::vector<Cell>& cells) {
     int r0 = kRows, r1 = -1, c0 = kCols, c1 = -1;
     for (auto [r, c] : cells) {
@@ -293,6 +294,282 @@ int prefilledCount(const Grid& g) {
     return n;
 }
 
+// The room test (see "room for the pieces"): the first free spot of each
+// piece in rows 0 to 4, with a free cell round it where one fits.
+bool roomForPieces(const std::vector<Piece>& pieces) {
+    std::set<Cell> used;
+    for (const auto& p : pieces) {
+        bool placed = false;
+        for (int margin = 1; margin >= 0 && !placed; --margin)
+            for (int c = 0; c < kCols && !placed; ++c)
+                for (int r = 0; r < 5 && !placed; ++r) {
+                    auto cells = at(p.shape, {r, c});
+                    bool free = std::all_of(cells.begin(), cells.end(), [&](Cell x) {
+                        if (x.first > 4 || x.second >= kCols) return false;
+                        for (int dr = -margin; dr <= margin; ++dr)
+                            for (int dc = -margin; dc <= margin; ++dc)
+                                if (used.count({x.first + dr, x.second + dc})) return false;
+                        return true;
+                    });
+                    if (!free || !clearOfHudButtons(cells)) continue;
+                    used.insert(cells.begin(), cells.end());
+                    placed = true;
+                }
+        if (!placed) return false;
+    }
+    return true;
+}
+
+// ---- the tray ----
+// The game draws a piece waiting in the tray at half size round the middle
+// of its cells, and a finger takes it within half a cell of one of its
+// tiles. The tray is laid out in table points: x = 56 * column and
+// y = 56 * row from the lower left corner of cell (0, 0). The middle of the
+// visible area is the point (280, 504) in every window shape, and the
+// puzzle HUD's replay, video and hint buttons (124-point pictures at scale
+// 0.7) stand 410 points below it, 180 points apart: their boxes are fixed
+// in table points too.
+namespace tray {
+
+constexpr double kButtonHalf = 124 * 0.7 / 2;
+constexpr double kButtonY = 504 - 410;
+constexpr double kButtonXs[] = {280 - 180, 280, 280 + 180};
+// A piece's picture keeps this far from a button's box, and its touch area
+// off it.
+constexpr double kButtonClearance = 8;
+// The board's frame reaches 16 points under its lowest cells; a picture
+// keeps 10 points under the frame.
+constexpr double kBoardFrame = 16, kBoardClearance = 10;
+// The rows' middle lines: a piece of odd height centres on its row's line,
+// one of even height half a small tile higher (a half-size cell is 28
+// points, and a piece's middle moves in steps of one cell).
+constexpr double kLowerLine = 196, kUpperLine = 252, kHighLine = 308;
+
+struct Item {
+    int piece, w, h;
+};
+struct Spot {
+    int piece, w, h;
+    double x, y;  // middle of the piece's cells, table points
+    double left() const { return x - 14.0 * w; }
+    double right() const { return x + 14.0 * w; }
+    double bottom() const { return y - 14.0 * h; }
+    double top() const { return y + 14.0 * h; }
+};
+struct Row {
+    double cost = 0;
+    std::vector<Spot> spots;
+};
+
+bool overlaps(double l1, double b1, double r1, double t1, double l2, double b2, double r2, double t2) {
+    return l1 < r2 && l2 < r1 && b1 < t2 && b2 < t1;
+}
+
+bool clearOfButtons(const Spot& s) {
+    for (double bx : kButtonXs) {
+        const double l = bx - kButtonHalf, r = bx + kButtonHalf;
+        const double b = kButtonY - kButtonHalf, t = kButtonY + kButtonHalf;
+        if (overlaps(s.left() - 14, s.bottom() - 14, s.right() + 14, s.top() + 14, l, b, r, t)) return false;
+        const double m = kButtonClearance;
+        if (overlaps(s.left(), s.bottom(), s.right(), s.top(), l - m, b - m, r + m, t + m)) return false;
+    }
+    return true;
+}
+
+// The narrowest gap two neighbours' pictures can have: their middles stand
+// a whole number of cells apart, so the gap is one of 14, 28, 42 or 56
+// points, set by the two widths.
+int tightGap(int wa, int wb) {
+    static const int gaps[4] = {56, 14, 28, 42};
+    return gaps[(wa + wb) % 4];
+}
+
+double gapCost(int gap) {
+    switch (gap) {
+        case 14: return 10;
+        case 28: return 0;
+        case 42: return 2;
+        case 56: return 6;
+        default: return 14;
+    }
+}
+
+// The cheapest layouts of the items in one row round `line`, pictures no
+// higher than `top`: every order, every choice of tight or one cell wider
+// gaps, every column of the first piece, and for tall pieces a cell higher
+// or lower. Cost: the row's distance from the middle, the pieces' distance
+// from the line, uneven or very narrow gaps, and pieces out of the level's
+// order.
+std::vector<Row> rowLayouts(std::vector<Item> items, double line, double top, std::size_t keep,
+                            bool centreFlatOnly = false) {
+    std::vector<Row> out;
+    const int n = static_cast<int>(items.size());
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.piece < b.piece; });
+    const std::vector<Item> order = items;
+    do {
+        std::vector<std::vector<double>> ys(static_cast<std::size_t>(n));
+        bool any = true;
+        for (int k = 0; k < n; ++k) {
+            const Item& it = items[static_cast<std::size_t>(k)];
+            const double target = it.h % 2 ? line : line + 28;
+            std::vector<double> options = {target};
+            if (it.h >= 3) {
+                options.push_back(target - 56);
+                if (it.h % 2) options.push_back(target + 56);
+            }
+            for (double y : options)
+                if (y - 14.0 * it.h >= 0 && y + 14.0 * it.h <= top + 0.5) ys[static_cast<std::size_t>(k)].push_back(y);
+            any = any && !ys[static_cast<std::size_t>(k)].empty();
+        }
+        if (!any) continue;
+        double misplaced = 0;
+        for (int k = 0; k < n; ++k) misplaced += items[static_cast<std::size_t>(k)].piece != order[static_cast<std::size_t>(k)].piece;
+        for (int bumps = 0; bumps < (1 << std::max(0, n - 1)); ++bumps) {
+            std::vector<int> gaps;
+            for (int k = 0; k + 1 < n; ++k)
+                gaps.push_back(tightGap(items[static_cast<std::size_t>(k)].w, items[static_cast<std::size_t>(k + 1)].w) +
+                               ((bumps >> k) & 1) * 56);
+            if (std::any_of(gaps.begin(), gaps.end(), [](int g) { return g > 70; })) continue;
+            std::vector<double> xs = {0};
+            for (int k = 0; k + 1 < n; ++k)
+                xs.push_back(xs.back() + 14.0 * items[static_cast<std::size_t>(k)].w + gaps[static_cast<std::size_t>(k)] +
+                             14.0 * items[static_cast<std::size_t>(k + 1)].w);
+            double gapsCost = 0;
+            for (int g : gaps) gapsCost += gapCost(g);
+            if (!gaps.empty())
+                gapsCost += 0.2 * (*std::max_element(gaps.begin(), gaps.end()) -
+                                   *std::min_element(gaps.begin(), gaps.end()));
+            const int w0 = items[0].w;
+            for (int c0 = 0; c0 + w0 <= kCols; ++c0) {
+                std::vector<Spot> spots;
+                bool inside = true;
+                for (int k = 0; k < n; ++k) {
+                    const Item& it = items[static_cast<std::size_t>(k)];
+                    const double x = 56.0 * c0 + 28.0 * w0 + xs[static_cast<std::size_t>(k)];
+                    inside = inside && x >= 28.0 * it.w && x <= 56.0 * kCols - 28.0 * it.w;
+                    spots.push_back({it.piece, it.w, it.h, x, 0});
+                }
+                if (!inside) continue;
+                // In a row of two, a tall piece at an end stands beside the
+                // rows: the flat pieces are what is centred.
+                double lo = spots.front().left(), hi = spots.back().right();
+                if (centreFlatOnly) {
+                    double flo = 1e9, fhi = -1e9;
+                    for (const Spot& sp : spots)
+                        if (sp.h <= 2) {
+                            flo = std::min(flo, sp.left());
+                            fhi = std::max(fhi, sp.right());
+                        }
+                    if (flo < fhi) lo = flo, hi = fhi;
+                }
+                const double centring = std::abs((lo + hi) / 2 - 28.0 * kCols);
+                // every choice of height for the pieces that have one
+                std::vector<std::size_t> pick(static_cast<std::size_t>(n), 0);
+                for (;;) {
+                    double drift = 0;
+                    bool clear = true;
+                    for (int k = 0; k < n && clear; ++k) {
+                        Spot& sp = spots[static_cast<std::size_t>(k)];
+                        sp.y = ys[static_cast<std::size_t>(k)][pick[static_cast<std::size_t>(k)]];
+                        drift += std::abs(sp.y - (sp.h % 2 ? line : line + 28));
+                        clear = clearOfButtons(sp);
+                    }
+                    if (clear) out.push_back({centring * 1.2 + drift * 0.6 + gapsCost + misplaced * 0.3, spots});
+                    int k = 0;
+                    while (k < n && ++pick[static_cast<std::size_t>(k)] == ys[static_cast<std::size_t>(k)].size()) pick[static_cast<std::size_t>(k++)] = 0;
+                    if (k == n) break;
+                }
+            }
+        }
+    } while (std::next_permutation(items.begin(), items.end(),
+                                   [](const Item& a, const Item& b) { return a.piece < b.piece; }));
+    std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.cost < b.cost; });
+    if (out.size() > keep) out.resize(keep);
+    return out;
+}
+
+// Two rows read as rows: no two pictures closer than 14 points, the flat
+// pieces of the upper row wholly above those of the lower one, and a tall
+// piece (three cells or more) only at either end of the tray, where it may
+// reach into both rows.
+bool rowsApart(const Row& upper, const Row& lower) {
+    for (const Spot& a : upper.spots)
+        for (const Spot& b : lower.spots) {
+            if (overlaps(a.left() - 14, a.bottom() - 14, a.right() + 14, a.top() + 14, b.left(), b.bottom(),
+                         b.right(), b.top()))
+                return false;
+            if (a.h <= 2 && b.h <= 2 && a.bottom() < b.top() + 14) return false;
+        }
+    std::vector<Spot> all = upper.spots;
+    all.insert(all.end(), lower.spots.begin(), lower.spots.end());
+    std::sort(all.begin(), all.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
+    for (std::size_t k = 1; k + 1 < all.size(); ++k)
+        if (all[k].h >= 3) return false;
+    return true;
+}
+
+}  // namespace tray
+
+// Gives every piece its start place: a tidy tray under the board, in one
+// row, or in two when one row would not fit, clear of the HUD's buttons
+// and of the board. False when no such tray exists.
+bool layoutTray(Level& level) {
+    using namespace tray;
+    const double top = 56.0 * boardBox(level.board).bot - kBoardFrame - kBoardClearance;
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < level.pieces.size(); ++i) {
+        const Piece& p = level.pieces[i];
+        int w = 0, h = 0;
+        for (auto [r, c] : p.shape) {
+            h = std::max(h, r + 1);
+            w = std::max(w, c + 1);
+        }
+        items.push_back({static_cast<int>(i), w, h});
+    }
+    std::vector<Spot> best;
+    double bestCost = 0;
+    // One row, low over the buttons, or a cell higher at a small cost.
+    for (auto [line, extra] : {std::pair{kLowerLine, 0.0}, std::pair{kUpperLine, 25.0}}) {
+        auto rows = rowLayouts(items, line, top, 1);
+        if (!rows.empty() && (best.empty() || rows[0].cost + extra < bestCost)) {
+            best = rows[0].spots;
+            bestCost = rows[0].cost + extra;
+        }
+    }
+    if (best.empty()) {
+        const int n = static_cast<int>(items.size());
+        for (int mask = 1; mask + 1 < (1 << n); ++mask) {
+            std::vector<Item> up, low;
+            for (int k = 0; k < n; ++k) ((mask >> k) & 1 ? up : low).push_back(items[static_cast<std::size_t>(k)]);
+            for (auto [lowLine, upLine] : {std::pair{kLowerLine, kUpperLine}, std::pair{kLowerLine, kHighLine},
+                                           std::pair{kLowerLine + 28, kHighLine}}) {
+                const auto lows = rowLayouts(low, lowLine, top, 60, true);
+                if (lows.empty()) continue;
+                const auto ups = rowLayouts(up, upLine, top, 60, true);
+                for (const Row& u : ups)
+                    for (const Row& l : lows) {
+                        if (!rowsApart(u, l)) continue;
+                        const double cost = u.cost + l.cost + 4.0 * std::abs(static_cast<int>(up.size()) -
+                                                                             static_cast<int>(low.size())) + 30;
+                        if (best.empty() || cost < bestCost) {
+                            best = u.spots;
+                            best.insert(best.end(), l.spots.begin(), l.spots.end());
+                            bestCost = cost;
+                        }
+                        break;
+                    }
+            }
+        }
+    }
+    if (best.empty()) return false;
+    for (const Spot& s : best) {
+        Piece& p = level.pieces[static_cast<std::size_t>(s.piece)];
+        p.start = {static_cast<int>(std::lround((s.y - 28.0 * s.h) / 56)),
+                   static_cast<int>(std::lround((s.x - 28.0 * s.w) / 56))};
+    }
+    return true;
+}
+
 Level makeLevel(std::mt19937& rng, const Difficulty& d, const std::vector<std::vector<Cell>>& shapes) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (;;) {
@@ -315,31 +592,7 @@ Level makeLevel(std::mt19937& rng, const Difficulty& d, const std::vector<std::v
         level.board = state;
         level.pieces.assign(backwards.rbegin(), backwards.rend());
         if (!solves(level)) continue;
-        // Tray places in rows 0 to 4: the first free spot clear of the HUD's
-        // buttons, keeping a free cell between pieces where there is room.
-        std::set<Cell> used;
-        bool allPlaced = true;
-        for (auto& p : level.pieces) {
-            bool placed = false;
-            for (int margin = 1; margin >= 0 && !placed; --margin)
-                for (int c = 0; c < kCols && !placed; ++c)
-                    for (int r = 0; r < 5 && !placed; ++r) {
-                        auto cells = at(p.shape, {r, c});
-                        bool free = std::all_of(cells.begin(), cells.end(), [&](Cell x) {
-                            if (x.first > 4 || x.second >= kCols) return false;
-                            for (int dr = -margin; dr <= margin; ++dr)
-                                for (int dc = -margin; dc <= margin; ++dc)
-                                    if (used.count({x.first + dr, x.second + dc})) return false;
-                            return true;
-                        });
-                        if (!free || !clearOfHudButtons(cells)) continue;
-                        p.start = {r, c};
-                        used.insert(cells.begin(), cells.end());
-                        placed = true;
-                    }
-            allPlaced = allPlaced && placed;
-        }
-        if (!allPlaced) continue;
+        if (!roomForPieces(level.pieces) || !layoutTray(level)) continue;
         return level;
     }
 }

@@ -67,6 +67,10 @@ bool MultiPlayerHelpers::isInternetConnected() {
     return HostCalls::jniCommonBoolCall("MultiIsInternetConnected", kClassName);
 }
 
+std::string MultiPlayerHelpers::getServerAddress() {
+    return HostCalls::jniCommonVoidCallReturnString("MultiServerAddress", kClassName);
+}
+
 // ---- listener defaults ----
 
 void MultiPlayerListener::onPvPLoadUserName(bool isThisPlayer, const std::string& name) {

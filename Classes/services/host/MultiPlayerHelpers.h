@@ -59,6 +59,9 @@ public:
     void leaveRoom();
     void invitationAccepted(const std::string& invitationId);
     bool isInternetConnected();
+    // The address of the online server the host plays through, when it
+    // names one (a desktop host does); "" otherwise.
+    std::string getServerAddress();
 
 protected:
     MultiPlayerHelpers() = default;

@@ -57,6 +57,11 @@ void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.Double(round2(n.getContentSize().width * std::sqrt(t.a * t.a + t.b * t.b)));
     w.Key("h");
     w.Double(round2(n.getContentSize().height * std::sqrt(t.c * t.c + t.d * t.d)));
+    // Where (x, y) lies in the node's box, so a reader can rebuild the box.
+    w.Key("ax");
+    w.Double(round2(n.getAnchorPoint().x));
+    w.Key("ay");
+    w.Double(round2(n.getAnchorPoint().y));
     w.Key("visible");
     w.Bool(n.isVisible());
     w.Key("opacity");

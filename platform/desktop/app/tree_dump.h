@@ -1,5 +1,6 @@
 // The running scene's node tree as JSON: one object per node with its type,
-// name, tag, z, world position of the anchor point, world size, visibility,
+// name, tag, z, world position of the anchor point, world size, the anchor
+// point within the node's box, visibility,
 // displayed opacity, component names, children, and for some node types a
 // "frame", "file" or "text" given by registered describers.
 #pragma once

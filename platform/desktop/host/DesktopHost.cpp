@@ -38,6 +38,31 @@ const char* const kNativeUtils = "com/googleplay/services/NativeUtils";
 const char* const kAdmob = "com/googleplay/services/AdmobHelper";
 const char* const kRooms = "com/googleplay/services/MultiGameHelper";
 
+}  // namespace
+
+std::string serverAddressOf(const std::string& url) {
+    std::string out;
+    size_t k = 0;
+    while (k < url.size()) {
+        size_t comma = url.find(',', k);
+        std::string one = url.substr(k, comma == std::string::npos ? std::string::npos : comma - k);
+        const size_t scheme = one.find("://");
+        if (scheme != std::string::npos) one = one.substr(scheme + 3);
+        one = one.substr(0, one.find('/'));
+        // Whatever stands before the last '@' is a user, a password or a token.
+        const size_t at = one.rfind('@');
+        if (at != std::string::npos) one = one.substr(at + 1);
+        while (!one.empty() && one.front() == ' ') one.erase(0, 1);
+        while (!one.empty() && one.back() == ' ') one.pop_back();
+        if (!one.empty()) out += (out.empty() ? "" : ", ") + one;
+        if (comma == std::string::npos) break;
+        k = comma + 1;
+    }
+    return out;
+}
+
+namespace {
+
 std::string textArg(const std::vector<HostArg>& a, size_t k) {
     return k < a.size() ? a[k].text : std::string();
 }
@@ -456,6 +481,10 @@ void DesktopHost::registerRooms() {
         [rooms](const std::vector<HostArg>& a, auto&) { rooms->acceptInvitation(textArg(a, 0)); });
     add(kRooms, "MultiIsInternetConnected", "()Z",
         [rooms](auto&, HostResult& r) { r.b = rooms->isConnected(); });
+    // What the game names when the server cannot be reached: on the desktop
+    // the network is there, only the rooms server may not be.
+    add(kRooms, "MultiServerAddress", "()Ljava/lang/String;",
+        [address = serverAddressOf(options_.rooms.url)](auto&, HostResult& r) { r.text = address; });
 }
 
 }  // namespace desktop_host

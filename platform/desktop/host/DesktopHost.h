@@ -22,6 +22,11 @@
 
 namespace desktop_host {
 
+// The address a player is shown for the online server of the URL (one or a
+// comma-separated list): host and port of each, without the scheme, user,
+// password or token; "" for an empty URL.
+std::string serverAddressOf(const std::string& url);
+
 struct DesktopHostOptions {
     // Folder of the host's files; empty: the engine's writable folder.
     std::string dataDir;
