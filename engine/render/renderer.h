@@ -15,6 +15,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/render/scaled_blit.h"
+#include "engine/render/triangle_blit.h"
 
 namespace eng {
 
@@ -84,9 +85,11 @@ public:
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
     // Whether upright textured quads drawn at another size than their
     // texels, flipped, turned, tinted or faded are handed to the backend as
-    // placed pictures (DirectQuad) instead of triangles. Backends that can
-    // draw them straight into their target (ScaledBlitter) turn it on,
-    // together with the corner snapping.
+    // placed pictures (DirectQuad) instead of triangles, and everything else
+    // that is not an upright rectangle (turned quads, shapes, fans) as
+    // batches of their own to be drawn by drawTriangleList. Backends that
+    // can draw them straight into their target turn it on, together with
+    // the corner snapping.
     void setScaledBlits(bool on) { scaledBlits_ = on; }
     bool getScaledBlits() const { return scaledBlits_; }
 
@@ -129,7 +132,12 @@ protected:
         int clip = -1;  // index into clipRects_, -1 for none
         uint32_t firstVertex = 0, vertexCount = 0;
         uint32_t firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
-        int direct = -1;  // index into directQuads_: one placed picture, no triangles
+        int direct = -1;  // index into directQuads_: placed pictures, no triangles
+        uint32_t directCount = 1;  // how many, from direct on (several only for plain copies)
+        // Triangles the backend draws itself (drawTriangleList), reading
+        // only these texels: one submission each.
+        bool raster = false;
+        TexelBounds bounds;
     };
     // A picture placed on the target with whole-pixel corners (see
     // setScaledBlits): drawn with its top-left pixel at (x, y).
@@ -147,6 +155,9 @@ protected:
 
     // Starts a batch unless the last one shares the state.
     Batch& batchFor(Texture2D* texture, const BlendFunc& blend, uint32_t newVertices);
+    // Starts a batch of triangles for drawTriangleList reading the texels
+    // under the texture coordinates of verts.
+    Batch& rasterBatchFor(Texture2D* texture, const BlendFunc& blend, const Vertex* verts, size_t count);
     Vec2 toPixels(const Vec2& world) const {
         return {(world.x - view_.origin.x) * sx_, pixelH_ - (world.y - view_.origin.y) * sy_};
     }

@@ -172,27 +172,52 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
                               const std::vector<Batch>& batches, const std::vector<PixelRect>& clips) {
     if (!renderer_) return;
     int currentClip = -1;
+    bool clipShown = true;
+    // SDL's clip for the batch; false when the batch is clipped away.
+    auto clipFor = [&](int clip) {
+        if (clip == currentClip) return clipShown;
+        currentClip = clip;
+        clipShown = clip < 0 || (clips[static_cast<size_t>(clip)].w > 0 && clips[static_cast<size_t>(clip)].h > 0);
+        if (clip < 0) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        } else if (clipShown) {
+            const PixelRect& p = clips[static_cast<size_t>(clip)];
+            SDL_Rect r{p.x, p.y, p.w, p.h};
+            SDL_RenderSetClipRect(renderer_, &r);
+        }
+        return clipShown;
+    };
+    const PixelRect whole{0, 0, 1 << 30, 1 << 30};
     for (const Batch& b : batches) {
         if (b.direct >= 0) {
-            const PixelRect whole{0, 0, 1 << 30, 1 << 30};
+            const DirectQuad& q = directQuads_[static_cast<size_t>(b.direct)];
+            if (q.placement.copy) {
+                // SDL's own copies, with the exact rectangles.
+                SDL_Texture* tex = textureFor(q.texture);
+                if (!tex || !clipFor(b.clip)) continue;
+                SDL_SetTextureBlendMode(tex, toSDLBlend(b.blend));
+                for (uint32_t k = 0; k < b.directCount; ++k) {
+                    const DirectQuad& c = directQuads_[static_cast<size_t>(b.direct) + k];
+                    const BlitPlacement& pl = c.placement;
+                    const SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
+                                        pl.dstW, pl.dstH};
+                    const SDL_Rect to{c.x, c.y, pl.dstW, pl.dstH};
+                    SDL_RenderCopy(renderer_, tex, &from, &to);
+                }
+                continue;
+            }
             // What SDL has queued goes first.
             SDL_RenderFlush(renderer_);
-            drawDirect(directQuads_[static_cast<size_t>(b.direct)], b.blend,
-                       b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
+            drawDirect(q, b.blend, b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
             continue;
         }
         if (b.indexCount == 0) continue;
-        if (b.clip != currentClip) {
-            if (b.clip < 0) {
-                SDL_RenderSetClipRect(renderer_, nullptr);
-            } else {
-                const PixelRect& p = clips[static_cast<size_t>(b.clip)];
-                if (p.w <= 0 || p.h <= 0) continue;  // clipped away entirely
-                SDL_Rect r{p.x, p.y, p.w, p.h};
-                SDL_RenderSetClipRect(renderer_, &r);
-            }
-            currentClip = b.clip;
+        if (b.raster) {
+            SDL_RenderFlush(renderer_);
+            drawRaster(v, idx, b, b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
+            continue;
         }
+        if (!clipFor(b.clip)) continue;
         SDL_BlendMode mode = toSDLBlend(b.blend);
         SDL_Texture* tex = nullptr;
         if (b.texture) {
@@ -252,6 +277,14 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
         }
     }
     if (blitter_) blitter_->draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
+}
+
+void SDLRenderer::drawRaster(const std::vector<Vertex>& v, const std::vector<int>& idx, const Batch& b,
+                             const PixelRect& clip) {
+    ScaledBlitter::Target target;
+    if (!writableSurface(directSurface(), target) || clip.w <= 0 || clip.h <= 0) return;
+    drawTriangleList(b.texture, b.bounds, v.data() + b.firstVertex, idx.data() + b.firstIndex, b.indexCount, clip,
+                     blitMode(toSDLBlend(b.blend)), target);
 }
 
 bool SDLRenderer::readPixels(std::vector<Color4B>& out, int& w, int& h) {

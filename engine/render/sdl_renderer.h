@@ -63,6 +63,8 @@ protected:
     // tinted, faded, flipped, turned and oversized pictures. Allocates nothing once the
     // texture has been drawn before.
     void drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip);
+    // Draws a batch of triangles straight into the direct surface.
+    void drawRaster(const std::vector<Vertex>& v, const std::vector<int>& idx, const Batch& b, const PixelRect& clip);
 
     SDL_Renderer* renderer_ = nullptr;
     bool owned_ = false;
