@@ -19,6 +19,10 @@ namespace {
 uint8_t luma(const Color4B& c) { return static_cast<uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8); }
 }  // namespace
 
+void prepareForDrawing(Texture2D* texture) {
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->prepareTexture(texture);
+}
+
 Renderer::Renderer() {
     // A busy frame is a few hundred quads; reserve once so frames never allocate.
     vertices_.reserve(4096);

@@ -108,6 +108,10 @@ public:
     void drawTriangles(Texture2D* texture, const Vertex* verts, size_t count, const uint16_t* indices,
                        size_t indexCount, const BlendFunc& blend, bool greyscale = false);
 
+    // Readies what the backend keeps of the texture (its own copy), which
+    // it would otherwise make on the texture's first draw.
+    virtual void prepareTexture(Texture2D*) {}
+
     // Scissor clipping in world space; nested clips intersect.
     void pushClip(const Rect& worldRect);
     void popClip();
@@ -184,6 +188,12 @@ protected:
     bool clearPending_ = false, firstCoversTarget_ = false;
     Stats stats_, lastStats_;
 };
+
+// Asks the director's renderer, if any, to ready the texture for drawing
+// (Renderer::prepareTexture): nodes call it when they take a picture, so
+// that its first frame on screen, maybe in the middle of an animation,
+// allocates nothing.
+void prepareForDrawing(Texture2D* texture);
 
 // The renderer without a backend, for logic tests.
 class NullRenderer : public Renderer {};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/render/png_file.h"
@@ -144,6 +145,9 @@ SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
         if (!b.texture) return nullptr;
         SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch()));
         SDL_SetTextureScaleMode(b.texture, t->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        // The mode it is drawn in at full opacity: setting it on the first
+        // draw would rework SDL's blitter for it there.
+        SDL_SetTextureBlendMode(b.texture, t->isOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         b.version = t->getVersion();
         b.linear = t->isAntiAliased();
     }
@@ -152,6 +156,34 @@ SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
         SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     return b.texture;
+}
+
+SDL_Surface* SDLRenderer::sourceSurface(Texture2D* t) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(t->getPixels()), t->getPixelsWide(),
+                                              t->getPixelsHigh(), 32, static_cast<int>(t->getPitch()),
+                                              SDL_PIXELFORMAT_BGRA32);
+}
+
+void SDLRenderer::prepareTexture(Texture2D* t) {
+    BackendTexture* known = textures_.find(t);
+    if (known && known->texture && known->source) return;
+    SDL_Texture* tex = textureFor(t);
+    ScaledBlitter::Target target;
+    if (!tex || !getScaledBlits() || !writableSurface(directSurface(), target)) return;
+    BackendTexture& b = textures_[t];
+    // The picture as a surface too, for drawing it stretched.
+    if (!b.source) b.source = sourceSurface(t);
+    // SDL's software renderer sets up (on the heap) how a picture is copied
+    // to the target on its first copy there: one texel copied to a corner
+    // of the target, which then gets its pixel back, does it now.
+    SDL_RenderFlush(renderer_);
+    uint32_t corner = 0;
+    std::memcpy(&corner, target.pixels, sizeof corner);
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, tex, &one, &one);
+    SDL_RenderFlush(renderer_);
+    std::memcpy(target.pixels, &corner, sizeof corner);
 }
 
 Size SDLRenderer::getTargetPixelSize() const {
@@ -248,10 +280,7 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
                        isWholePixel(pl.srcY) && isWholePixel(pl.srcW) && isWholePixel(pl.srcH) &&
                        pl.dstW <= target.w && pl.dstH <= target.h && q.color == Color4B::WHITE;
     BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
-    if (b && !b->source)
-        b->source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.texture->getPixels()),
-                                                       q.texture->getPixelsWide(), q.texture->getPixelsHigh(), 32,
-                                                       static_cast<int>(q.texture->getPitch()), SDL_PIXELFORMAT_BGRA32);
+    if (b && !b->source) b->source = sourceSurface(q.texture);
     if (b && b->source && (!scratch_ || scratch_->w < pl.dstW || scratch_->h < pl.dstH)) {
         // One scratch surface as large as the target serves every picture.
         releaseScratch();
