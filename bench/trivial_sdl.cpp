@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // A full-screen picture, uploaded once.
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = 0xff000000u | (x * 0x10101u) ^ (y << 8);
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = 0xff000000u | ((x * 0x10101u) ^ (static_cast<uint32_t>(y) << 8));
     SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(picture, nullptr, px.data(), w * 4);
     const Uint64 freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();

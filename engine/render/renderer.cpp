@@ -103,10 +103,14 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
             last.vertexCount + newVertices < 65536)
             return last;
     }
+    return newBatch(texture, blend);
+}
+
+Renderer::Batch& Renderer::newBatch(Texture2D* texture, const BlendFunc& blend) {
     Batch b;
     b.texture = texture;
     b.blend = blend;
-    b.clip = clip;
+    b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
     b.firstVertex = static_cast<uint32_t>(vertices_.size());
     b.firstIndex = static_cast<uint32_t>(indices_.size());
     batches_.push_back(b);
@@ -115,12 +119,7 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
 
 Renderer::Batch& Renderer::rasterBatchFor(Texture2D* texture, const BlendFunc& blend, const Vertex* verts,
                                           size_t count) {
-    Batch b;
-    b.texture = texture;
-    b.blend = blend;
-    b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
-    b.firstVertex = static_cast<uint32_t>(vertices_.size());
-    b.firstIndex = static_cast<uint32_t>(indices_.size());
+    Batch& b = newBatch(texture, blend);
     b.raster = true;
     if (texture && count > 0) {
         float u0 = verts[0].u, u1 = u0, v0 = verts[0].v, v1 = v0;
@@ -133,8 +132,7 @@ Renderer::Batch& Renderer::rasterBatchFor(Texture2D* texture, const BlendFunc& b
         const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
         b.bounds = TexelBounds{u0 * tw, v0 * th, u1 * tw, v1 * th};
     }
-    batches_.push_back(b);
-    return batches_.back();
+    return b;
 }
 
 namespace {
@@ -236,14 +234,7 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
             // Copies of one texture share a batch, as triangles would.
             ++last->directCount;
         } else {
-            Batch b;
-            b.texture = texture;
-            b.blend = mode;
-            b.clip = clip;
-            b.firstVertex = static_cast<uint32_t>(vertices_.size());
-            b.firstIndex = static_cast<uint32_t>(indices_.size());
-            b.direct = static_cast<int>(directQuads_.size());
-            batches_.push_back(b);
+            newBatch(texture, mode).direct = static_cast<int>(directQuads_.size());
         }
         directQuads_.push_back(DirectQuad{texture, placement, static_cast<int>(x0), static_cast<int>(y0), c});
         stats_.triangles += 2;

@@ -157,6 +157,8 @@ protected:
                              const std::vector<PixelRect>&) {}
     virtual void presentFrame() {}
 
+    // A new batch in the current clip, starting at the current vertex and index.
+    Batch& newBatch(Texture2D* texture, const BlendFunc& blend);
     // Starts a batch unless the last one shares the state.
     Batch& batchFor(Texture2D* texture, const BlendFunc& blend, uint32_t newVertices);
     // Starts a batch of triangles for drawTriangleList reading the texels

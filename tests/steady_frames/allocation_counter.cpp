@@ -10,20 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-void* __libc_memalign(size_t alignment, size_t size);
-void* __libc_valloc(size_t size);
-void* __libc_pvalloc(size_t size);
-}
 
 namespace {
 std::atomic<uint64_t> g_process{0};
@@ -45,7 +33,7 @@ void trace() {
     t_tracing = false;
 }
 
-inline void count() {
+inline void countAllocation() {
     g_process.fetch_add(1, std::memory_order_relaxed);
     ++t_thread;
     trace();
@@ -63,52 +51,6 @@ __attribute__((visibility("default"))) void tarvolin_allocation_watch(int on) {
     g_watching.store(on != 0, std::memory_order_relaxed);
 }
 
-void* malloc(size_t size) {
-    count();
-    return __libc_malloc(size);
-}
-
-void* calloc(size_t n, size_t size) {
-    count();
-    return __libc_calloc(n, size);
-}
-
-void* realloc(void* p, size_t size) {
-    count();
-    return __libc_realloc(p, size);
-}
-
-void free(void* p) {
-    __libc_free(p);
-}
-
-void* memalign(size_t alignment, size_t size) {
-    count();
-    return __libc_memalign(alignment, size);
-}
-
-void* aligned_alloc(size_t alignment, size_t size) {
-    count();
-    return __libc_memalign(alignment, size);
-}
-
-int posix_memalign(void** out, size_t alignment, size_t size) {
-    if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
-    count();
-    void* p = __libc_memalign(alignment, size);
-    if (!p && size) return ENOMEM;
-    *out = p;
-    return 0;
-}
-
-void* valloc(size_t size) {
-    count();
-    return __libc_valloc(size);
-}
-
-void* pvalloc(size_t size) {
-    count();
-    return __libc_pvalloc(size);
-}
-
 }  // extern "C"
+
+#include "malloc_interposers.h"
