@@ -1,6 +1,7 @@
 #include "board/TableCom.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -224,10 +225,10 @@ void TableCom::onDragBlocks(eng::Node* node, const eng::Vec2&) {
     if (!checkDropBlockAvailable(piece, row, col)) return;
     piece->showShadowRenderAtPos(row, col);
     CellColorType color = piece->getRepresentCellType();
-    std::vector<eng::Vec2> cells;
+    dragClearCells.clear();
     int rows = 0, cols = 0;
-    checkForClearRowsAndCols(piece, offset, cells, rows, cols);
-    if (board) board->highlightCellsClear(cells, color);
+    checkForClearRowsAndCols(piece, offset, dragClearCells, rows, cols);
+    if (board) board->highlightCellsClear(dragClearCells, color);
 }
 
 bool TableCom::onDropBlocks(eng::Node* node, const eng::Vec2& p) {
@@ -430,7 +431,16 @@ void TableCom::checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset
     auto filled = [&](int row, int col) {
         return board->existCellAt(row, col) || pieceCovers(piece, row - oy, col - ox);
     };
-    std::vector<char> colDone(board->getColCount() + 1, 0), rowDone(board->getRowCount() + 1, 0);
+    // Lines already scanned, on the stack for boards of the usual sizes.
+    const size_t colCount = size_t(board->getColCount()) + 1, rowCount = size_t(board->getRowCount()) + 1;
+    std::array<char, 128> onStack{};
+    std::vector<char> onHeap;
+    char* colDone = onStack.data();
+    if (colCount + rowCount > onStack.size()) {
+        onHeap.assign(colCount + rowCount, 0);
+        colDone = onHeap.data();
+    }
+    char* rowDone = colDone + colCount;
 
     // Walks cells [from, to] of one line; each maximal stretch of non-void
     // cells is a run, and a run whose cells are all filled clears.
@@ -463,12 +473,12 @@ void TableCom::checkForClearRowsAndCols(BlockCom* piece, const eng::Vec2& offset
 
     forEachPieceCell(piece, [&](int r, int c) {
         int br = r + oy, bc = c + ox;
-        if (bc >= 0 && bc < int(colDone.size()) - 1 && !colDone[bc]) {
+        if (bc >= 0 && bc < int(colCount) - 1 && !colDone[bc]) {
             colDone[bc] = 1;
             scanLine(
                 br0, br1, [bc](int i) { return std::pair<int, int>(i, bc); }, cols);
         }
-        if (br >= 0 && br < int(rowDone.size()) - 1 && !rowDone[br]) {
+        if (br >= 0 && br < int(rowCount) - 1 && !rowDone[br]) {
             rowDone[br] = 1;
             scanLine(
                 bc0, bc1, [br](int i) { return std::pair<int, int>(br, i); }, rows);

@@ -111,6 +111,9 @@ protected:
     std::vector<BlockCom*> blocks;  // components of child nodes of the owner
     eng::Node* draggingNode = nullptr;
     eng::Vec2 lastDragCoordinate;
+    // The cells a drag's preview would clear, kept from move to move so a
+    // drag does not allocate.
+    std::vector<eng::Vec2> dragClearCells;
     GameMode currentGameMode = GAME_MODE_CLASSIC;
     bool keepEveryRowInReach = false;
     AllBlocksInBoardCallback onAllBlocksInBoard;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "services/LanguageManager.h"
 #include "services/MultiLanguageManager.h"
@@ -32,8 +33,13 @@ int Util::getTextureResType(const std::string& name) {
 
 bool Util::changeTexture(eng::Sprite* sprite, const std::string& name) {
     if (!sprite || name.empty()) return false;
-    if (getTextureResType(name) == 0) {
-        return sprite->setTexture(name);
+    // Names found to be no file are sheet frames for good: the disk is asked
+    // once for them, so that a tile changing colour on every move of a drag
+    // stays a frame lookup.
+    static std::set<std::string, std::less<>> frameNames;
+    if (frameNames.count(name) == 0) {
+        if (getTextureResType(name) == 0) return sprite->setTexture(name);
+        frameNames.insert(name);
     }
     return sprite->setSpriteFrame(name);
 }

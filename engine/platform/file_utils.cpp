@@ -94,8 +94,13 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setAssetRoot(const std::string& root) {
+    // A relative root is made absolute once: the paths found under it are
+    // handed on, and a relative one would be taken from the root again.
+    std::error_code ec;
+    std::string absolute = root.empty() || isAbsolute(root) ? root : std::filesystem::absolute(root, ec).string();
+    if (ec) absolute = root;
     std::lock_guard<std::mutex> lock(mutex_);
-    assetRoot_ = root;
+    assetRoot_ = absolute;
     while (assetRoot_.size() > 1 && assetRoot_.back() == '/') assetRoot_.pop_back();
 }
 

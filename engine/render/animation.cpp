@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -114,6 +115,10 @@ void Animate::startWithTarget(Node* target) {
     originalFrame_ = sprite && animation_->getRestoreOriginalFrame() ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
     executedLoops_ = 0;
+    // The backend readies every frame's picture now, so that showing a
+    // frame for the first time later does not allocate.
+    for (const auto& frame : animation_->getFrames())
+        if (frame->getSpriteFrame()) prepareForDrawing(frame->getSpriteFrame()->getTexture());
     // A zero-length animation shows its first frame at once.
     if (duration_ <= 0) update(1);
 }

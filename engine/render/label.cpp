@@ -12,6 +12,7 @@
 #include "engine/render/asset_path.h"
 #include "engine/render/bmfont.h"
 #include "engine/render/font_cache.h"
+#include "engine/render/renderer.h"
 #include "engine/render/text_raster.h"
 
 namespace eng {
@@ -267,6 +268,7 @@ void Label::renderTTF() {
     }
     texture_ = render_detail::rasteriseText(lines, style, static_cast<int>(texLocal_.size.width),
                                             static_cast<int>(texLocal_.size.height));
+    prepareForDrawing(texture_.get());
     if (!quads_.empty()) quads_[0].texture = texture_.get();
 }
 

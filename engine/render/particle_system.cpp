@@ -161,11 +161,13 @@ bool ParticleSystem::initWithFile(const std::string& plist) {
         else
             logPrint(LogPriority::Warn, "render", "particle texture missing, using a dot: %s", tex->second.c_str());
     }
+    prepareForDrawing(texture_.get());
     return true;
 }
 
 void ParticleSystem::setTexture(Texture2D* t) {
     texture_ = t ? t : defaultParticleTexture();
+    prepareForDrawing(texture_.get());
     detail::markDrawDirty();
 }
 

@@ -19,12 +19,16 @@ namespace {
 uint8_t luma(const Color4B& c) { return static_cast<uint8_t>((c.r * 77 + c.g * 150 + c.b * 29) >> 8); }
 }  // namespace
 
+void prepareForDrawing(Texture2D* texture) {
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->prepareTexture(texture);
+}
+
 Renderer::Renderer() {
     // A busy frame is a few hundred quads; reserve once so frames never allocate.
     vertices_.reserve(4096);
     indices_.reserve(6144);
-    batches_.reserve(256);
-    directQuads_.reserve(256);
+    batches_.reserve(1024);
+    directQuads_.reserve(1024);
     clipRects_.reserve(16);
     clipStack_.reserve(16);
 }
@@ -95,26 +99,48 @@ Renderer::Batch& Renderer::batchFor(Texture2D* texture, const BlendFunc& blend, 
         Batch& last = batches_.back();
         // Indices are relative to the batch start; keep them inside 16 bits'
         // worth of vertices so one batch stays a modest draw.
-        if (last.texture == texture && last.blend == blend && last.clip == clip && last.direct < 0 &&
+        if (last.texture == texture && last.blend == blend && last.clip == clip && last.direct < 0 && !last.raster &&
             last.vertexCount + newVertices < 65536)
             return last;
     }
+    return newBatch(texture, blend);
+}
+
+Renderer::Batch& Renderer::newBatch(Texture2D* texture, const BlendFunc& blend) {
     Batch b;
     b.texture = texture;
     b.blend = blend;
-    b.clip = clip;
+    b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
     b.firstVertex = static_cast<uint32_t>(vertices_.size());
     b.firstIndex = static_cast<uint32_t>(indices_.size());
     batches_.push_back(b);
     return batches_.back();
 }
 
+Renderer::Batch& Renderer::rasterBatchFor(Texture2D* texture, const BlendFunc& blend, const Vertex* verts,
+                                          size_t count) {
+    Batch& b = newBatch(texture, blend);
+    b.raster = true;
+    if (texture && count > 0) {
+        float u0 = verts[0].u, u1 = u0, v0 = verts[0].v, v1 = v0;
+        for (size_t i = 1; i < count; ++i) {
+            u0 = std::min(u0, verts[i].u);
+            u1 = std::max(u1, verts[i].u);
+            v0 = std::min(v0, verts[i].v);
+            v1 = std::max(v1, verts[i].v);
+        }
+        const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+        b.bounds = TexelBounds{u0 * tw, v0 * th, u1 * tw, v1 * th};
+    }
+    return b;
+}
+
 namespace {
 bool nearZero(float v) { return std::fabs(v) < 1e-2f; }
 
 // Where a textured quad, upright on the target with whole-pixel corners,
-// takes its texels from; false when it is not such a rectangle, or when it
-// is a plain 1:1 copy and not tinted (which the backend's own copy draws).
+// takes its texels from; false when it is not such a rectangle. A plain 1:1
+// copy, not tinted, is marked as one (the backend's own copy draws it).
 bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, bool tinted, BlitPlacement& pl) {
     if (p[3].x != p[1].x + p[2].x - p[0].x || p[3].y != p[1].y + p[2].y - p[0].y) return false;
     const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
@@ -146,8 +172,8 @@ bool placementFor(const Vec2 p[4], const Vec2 uv[4], const Texture2D* texture, b
     pl.srcH = (v1 - v0) * th;
     pl.dstW = static_cast<int>(std::fabs(e1Across ? e1.x : e2.x));
     pl.dstH = static_cast<int>(std::fabs(e1Across ? e2.y : e1.y));
-    const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && pl.atOwnSize();
-    return (!plain || tinted) && pl.srcW > 0 && pl.srcH > 0;
+    pl.copy = !pl.swapAxes && !pl.flipX && !pl.flipY && pl.atOwnSize() && !tinted;
+    return pl.srcW > 0 && pl.srcH > 0;
 }
 }  // namespace
 
@@ -201,22 +227,27 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     }
     ++stats_.quads;
     if (placed) {
-        Batch b;
-        b.texture = texture;
-        b.blend = mode;
-        b.clip = clipStack_.empty() ? -1 : clipStack_.back().index;
-        b.firstVertex = static_cast<uint32_t>(vertices_.size());
-        b.firstIndex = static_cast<uint32_t>(indices_.size());
-        b.direct = static_cast<int>(directQuads_.size());
-        batches_.push_back(b);
+        const int clip = clipStack_.empty() ? -1 : clipStack_.back().index;
+        Batch* last = batches_.empty() ? nullptr : &batches_.back();
+        if (placement.copy && last && last->direct >= 0 && last->texture == texture && last->blend == mode &&
+            last->clip == clip && directQuads_[static_cast<size_t>(last->direct)].placement.copy) {
+            // Copies of one texture share a batch, as triangles would.
+            ++last->directCount;
+        } else {
+            newBatch(texture, mode).direct = static_cast<int>(directQuads_.size());
+        }
         directQuads_.push_back(DirectQuad{texture, placement, static_cast<int>(x0), static_cast<int>(y0), c});
         stats_.triangles += 2;
         return;
     }
-    bool fan = texture && upright && !aligned;
-    Batch& b = batchFor(texture, mode, fan ? 5 : 4);
+    const Vertex corners4[4] = {Vertex{p[0].x, p[0].y, c, uv[0].x, uv[0].y}, Vertex{p[1].x, p[1].y, c, uv[1].x, uv[1].y},
+                                Vertex{p[2].x, p[2].y, c, uv[2].x, uv[2].y}, Vertex{p[3].x, p[3].y, c, uv[3].x, uv[3].y}};
+    // Direct drawing takes everything SDL would not draw as a rectangle.
+    const bool raster = scaledBlits_ && (!upright || (texture && !aligned));
+    bool fan = !raster && texture && upright && !aligned;
+    Batch& b = raster ? rasterBatchFor(texture, mode, corners4, 4) : batchFor(texture, mode, fan ? 5 : 4);
     int base = static_cast<int>(b.vertexCount);
-    for (int i = 0; i < 4; ++i) vertices_.push_back(Vertex{p[i].x, p[i].y, c, uv[i].x, uv[i].y});
+    for (const Vertex& corner : corners4) vertices_.push_back(corner);
     if (!fan) {
         // Two triangles (bl, br, tl) and (br, tr, tl).
         const int quad[6] = {0, 1, 2, 1, 3, 2};
@@ -239,7 +270,8 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, size_t cou
                              size_t indexCount, const BlendFunc& blend, bool greyscale) {
     if (!verts || count == 0 || !indices || indexCount < 3) return;
     if (greyscale && texture) texture = texture->getGreyscaleVariant();
-    Batch& b = batchFor(texture, blend, static_cast<uint32_t>(count));
+    Batch& b = scaledBlits_ ? rasterBatchFor(texture, blend, verts, count)
+                            : batchFor(texture, blend, static_cast<uint32_t>(count));
     int base = static_cast<int>(b.vertexCount);
     for (size_t i = 0; i < count; ++i) {
         Vertex v = verts[i];

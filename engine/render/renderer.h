@@ -15,6 +15,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/render/scaled_blit.h"
+#include "engine/render/triangle_blit.h"
 
 namespace eng {
 
@@ -84,9 +85,11 @@ public:
     bool getSnapUprightQuads() const { return snapUprightQuads_; }
     // Whether upright textured quads drawn at another size than their
     // texels, flipped, turned, tinted or faded are handed to the backend as
-    // placed pictures (DirectQuad) instead of triangles. Backends that can
-    // draw them straight into their target (ScaledBlitter) turn it on,
-    // together with the corner snapping.
+    // placed pictures (DirectQuad) instead of triangles, and everything else
+    // that is not an upright rectangle (turned quads, shapes, fans) as
+    // batches of their own to be drawn by drawTriangleList. Backends that
+    // can draw them straight into their target turn it on, together with
+    // the corner snapping.
     void setScaledBlits(bool on) { scaledBlits_ = on; }
     bool getScaledBlits() const { return scaledBlits_; }
 
@@ -104,6 +107,10 @@ public:
     // Triangles in world space; indices refer to verts.
     void drawTriangles(Texture2D* texture, const Vertex* verts, size_t count, const uint16_t* indices,
                        size_t indexCount, const BlendFunc& blend, bool greyscale = false);
+
+    // Readies what the backend keeps of the texture (its own copy), which
+    // it would otherwise make on the texture's first draw.
+    virtual void prepareTexture(Texture2D*) {}
 
     // Scissor clipping in world space; nested clips intersect.
     void pushClip(const Rect& worldRect);
@@ -129,7 +136,12 @@ protected:
         int clip = -1;  // index into clipRects_, -1 for none
         uint32_t firstVertex = 0, vertexCount = 0;
         uint32_t firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
-        int direct = -1;  // index into directQuads_: one placed picture, no triangles
+        int direct = -1;  // index into directQuads_: placed pictures, no triangles
+        uint32_t directCount = 1;  // how many, from direct on (several only for plain copies)
+        // Triangles the backend draws itself (drawTriangleList), reading
+        // only these texels: one submission each.
+        bool raster = false;
+        TexelBounds bounds;
     };
     // A picture placed on the target with whole-pixel corners (see
     // setScaledBlits): drawn with its top-left pixel at (x, y).
@@ -145,8 +157,13 @@ protected:
                              const std::vector<PixelRect>&) {}
     virtual void presentFrame() {}
 
+    // A new batch in the current clip, starting at the current vertex and index.
+    Batch& newBatch(Texture2D* texture, const BlendFunc& blend);
     // Starts a batch unless the last one shares the state.
     Batch& batchFor(Texture2D* texture, const BlendFunc& blend, uint32_t newVertices);
+    // Starts a batch of triangles for drawTriangleList reading the texels
+    // under the texture coordinates of verts.
+    Batch& rasterBatchFor(Texture2D* texture, const BlendFunc& blend, const Vertex* verts, size_t count);
     Vec2 toPixels(const Vec2& world) const {
         return {(world.x - view_.origin.x) * sx_, pixelH_ - (world.y - view_.origin.y) * sy_};
     }
@@ -173,6 +190,12 @@ protected:
     bool clearPending_ = false, firstCoversTarget_ = false;
     Stats stats_, lastStats_;
 };
+
+// Asks the director's renderer, if any, to ready the texture for drawing
+// (Renderer::prepareTexture): nodes call it when they take a picture, so
+// that its first frame on screen, maybe in the middle of an animation,
+// allocates nothing.
+void prepareForDrawing(Texture2D* texture);
 
 // The renderer without a backend, for logic tests.
 class NullRenderer : public Renderer {};

@@ -145,40 +145,7 @@ void ScaledBlitter::draw(const Texture2D& tex, const BlitPlacement& pl, int x, i
                 s[2] += w * l[2];
                 s[3] += w * l[3];
             }
-            const float pa = s[3];  // alpha, 0 .. 255
-            auto put = [](float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
-            switch (mode) {
-                case Mode::BLEND: {
-                    if (pa <= 0.0f) break;
-                    const float keep = 1.0f - pa * ma / 255.0f;
-                    d[0] = put(s[0] * kb + d[0] * keep);
-                    d[1] = put(s[1] * kg + d[1] * keep);
-                    d[2] = put(s[2] * kr + d[2] * keep);
-                    d[3] = put(pa * ma + d[3] * keep);
-                    break;
-                }
-                case Mode::REPLACE: {
-                    const float inv = pa > 0.0f ? 1.0f / pa : 0.0f;
-                    d[0] = put(s[0] * inv * mb);
-                    d[1] = put(s[1] * inv * mg);
-                    d[2] = put(s[2] * inv * mr);
-                    d[3] = put(pa * ma);
-                    break;
-                }
-                case Mode::ADD:
-                    if (pa <= 0.0f) break;
-                    d[0] = put(d[0] + s[0] * kb);
-                    d[1] = put(d[1] + s[1] * kg);
-                    d[2] = put(d[2] + s[2] * kr);
-                    break;
-                case Mode::MODULATE: {
-                    const float inv = pa > 0.0f ? 1.0f / (pa * 255.0f) : 0.0f;
-                    d[0] = put(s[0] * inv * mb * d[0]);
-                    d[1] = put(s[1] * inv * mg * d[1]);
-                    d[2] = put(s[2] * inv * mr * d[2]);
-                    break;
-                }
-            }
+            blendSample(mode, d, s, kb, kg, kr, mb, mg, mr, ma);
         }
     }
 }

@@ -10,6 +10,7 @@
 // turned, at its own size, is copied texel by texel in integer arithmetic.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,8 @@ struct BlitPlacement {
     float srcX = 0, srcY = 0, srcW = 0, srcH = 0;
     int dstW = 0, dstH = 0;
     bool swapAxes = false, flipX = false, flipY = false;
+    // A plain copy: at its own size, neither flipped nor turned, untinted.
+    bool copy = false;
 
     // True when the picture is drawn at its own size, one texel per pixel:
     // the texel rectangle starts on whole texels and is as large as the
@@ -80,5 +83,47 @@ private:
     Taps across_, down_;
     std::vector<float> line_;  // one filtered source line, premultiplied b, g, r, a
 };
+
+// Blends one filtered sample into a target pixel d (blue, green, red,
+// alpha): s holds blue, green and red times alpha (0 .. 255 * 255) and the
+// alpha (0 .. 255); kb, kg, kr are the tint's channels times its alpha over
+// 255, mb, mg, mr, ma the tint's channels and alpha in 0 .. 1.
+inline void blendSample(ScaledBlitter::Mode mode, uint8_t* d, const float s[4], float kb, float kg, float kr,
+                        float mb, float mg, float mr, float ma) {
+    const float pa = s[3];
+    auto put = [](float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+    switch (mode) {
+        case ScaledBlitter::Mode::BLEND: {
+            if (pa <= 0.0f) break;
+            const float keep = 1.0f - pa * ma / 255.0f;
+            d[0] = put(s[0] * kb + d[0] * keep);
+            d[1] = put(s[1] * kg + d[1] * keep);
+            d[2] = put(s[2] * kr + d[2] * keep);
+            d[3] = put(pa * ma + d[3] * keep);
+            break;
+        }
+        case ScaledBlitter::Mode::REPLACE: {
+            const float inv = pa > 0.0f ? 1.0f / pa : 0.0f;
+            d[0] = put(s[0] * inv * mb);
+            d[1] = put(s[1] * inv * mg);
+            d[2] = put(s[2] * inv * mr);
+            d[3] = put(pa * ma);
+            break;
+        }
+        case ScaledBlitter::Mode::ADD:
+            if (pa <= 0.0f) break;
+            d[0] = put(d[0] + s[0] * kb);
+            d[1] = put(d[1] + s[1] * kg);
+            d[2] = put(d[2] + s[2] * kr);
+            break;
+        case ScaledBlitter::Mode::MODULATE: {
+            const float inv = pa > 0.0f ? 1.0f / (pa * 255.0f) : 0.0f;
+            d[0] = put(s[0] * inv * mb * d[0]);
+            d[1] = put(s[1] * inv * mg * d[1]);
+            d[2] = put(s[2] * inv * mr * d[2]);
+            break;
+        }
+    }
+}
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/render/png_file.h"
@@ -144,6 +145,9 @@ SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
         if (!b.texture) return nullptr;
         SDL_UpdateTexture(b.texture, nullptr, t->getPixels(), static_cast<int>(t->getPitch()));
         SDL_SetTextureScaleMode(b.texture, t->isAntiAliased() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        // The mode it is drawn in at full opacity: setting it on the first
+        // draw would rework SDL's blitter for it there.
+        SDL_SetTextureBlendMode(b.texture, t->isOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         b.version = t->getVersion();
         b.linear = t->isAntiAliased();
     }
@@ -152,6 +156,34 @@ SDL_Texture* SDLRenderer::textureFor(Texture2D* t) {
         SDL_SetTextureScaleMode(b.texture, b.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     return b.texture;
+}
+
+SDL_Surface* SDLRenderer::sourceSurface(Texture2D* t) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(t->getPixels()), t->getPixelsWide(),
+                                              t->getPixelsHigh(), 32, static_cast<int>(t->getPitch()),
+                                              SDL_PIXELFORMAT_BGRA32);
+}
+
+void SDLRenderer::prepareTexture(Texture2D* t) {
+    BackendTexture* known = textures_.find(t);
+    if (known && known->texture && known->source) return;
+    SDL_Texture* tex = textureFor(t);
+    ScaledBlitter::Target target;
+    if (!tex || !getScaledBlits() || !writableSurface(directSurface(), target)) return;
+    BackendTexture& b = textures_[t];
+    // The picture as a surface too, for drawing it stretched.
+    if (!b.source) b.source = sourceSurface(t);
+    // SDL's software renderer sets up (on the heap) how a picture is copied
+    // to the target on its first copy there: one texel copied to a corner
+    // of the target, which then gets its pixel back, does it now.
+    SDL_RenderFlush(renderer_);
+    uint32_t corner = 0;
+    std::memcpy(&corner, target.pixels, sizeof corner);
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, tex, &one, &one);
+    SDL_RenderFlush(renderer_);
+    std::memcpy(target.pixels, &corner, sizeof corner);
 }
 
 Size SDLRenderer::getTargetPixelSize() const {
@@ -172,27 +204,52 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
                               const std::vector<Batch>& batches, const std::vector<PixelRect>& clips) {
     if (!renderer_) return;
     int currentClip = -1;
+    bool clipShown = true;
+    // SDL's clip for the batch; false when the batch is clipped away.
+    auto clipFor = [&](int clip) {
+        if (clip == currentClip) return clipShown;
+        currentClip = clip;
+        clipShown = clip < 0 || (clips[static_cast<size_t>(clip)].w > 0 && clips[static_cast<size_t>(clip)].h > 0);
+        if (clip < 0) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        } else if (clipShown) {
+            const PixelRect& p = clips[static_cast<size_t>(clip)];
+            SDL_Rect r{p.x, p.y, p.w, p.h};
+            SDL_RenderSetClipRect(renderer_, &r);
+        }
+        return clipShown;
+    };
+    const PixelRect whole{0, 0, 1 << 30, 1 << 30};
     for (const Batch& b : batches) {
         if (b.direct >= 0) {
-            const PixelRect whole{0, 0, 1 << 30, 1 << 30};
+            const DirectQuad& q = directQuads_[static_cast<size_t>(b.direct)];
+            if (q.placement.copy) {
+                // SDL's own copies, with the exact rectangles.
+                SDL_Texture* tex = textureFor(q.texture);
+                if (!tex || !clipFor(b.clip)) continue;
+                SDL_SetTextureBlendMode(tex, toSDLBlend(b.blend));
+                for (uint32_t k = 0; k < b.directCount; ++k) {
+                    const DirectQuad& c = directQuads_[static_cast<size_t>(b.direct) + k];
+                    const BlitPlacement& pl = c.placement;
+                    const SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
+                                        pl.dstW, pl.dstH};
+                    const SDL_Rect to{c.x, c.y, pl.dstW, pl.dstH};
+                    SDL_RenderCopy(renderer_, tex, &from, &to);
+                }
+                continue;
+            }
             // What SDL has queued goes first.
             SDL_RenderFlush(renderer_);
-            drawDirect(directQuads_[static_cast<size_t>(b.direct)], b.blend,
-                       b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
+            drawDirect(q, b.blend, b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
             continue;
         }
         if (b.indexCount == 0) continue;
-        if (b.clip != currentClip) {
-            if (b.clip < 0) {
-                SDL_RenderSetClipRect(renderer_, nullptr);
-            } else {
-                const PixelRect& p = clips[static_cast<size_t>(b.clip)];
-                if (p.w <= 0 || p.h <= 0) continue;  // clipped away entirely
-                SDL_Rect r{p.x, p.y, p.w, p.h};
-                SDL_RenderSetClipRect(renderer_, &r);
-            }
-            currentClip = b.clip;
+        if (b.raster) {
+            SDL_RenderFlush(renderer_);
+            drawRaster(v, idx, b, b.clip < 0 ? whole : clips[static_cast<size_t>(b.clip)]);
+            continue;
         }
+        if (!clipFor(b.clip)) continue;
         SDL_BlendMode mode = toSDLBlend(b.blend);
         SDL_Texture* tex = nullptr;
         if (b.texture) {
@@ -223,10 +280,7 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
                        isWholePixel(pl.srcY) && isWholePixel(pl.srcW) && isWholePixel(pl.srcH) &&
                        pl.dstW <= target.w && pl.dstH <= target.h && q.color == Color4B::WHITE;
     BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
-    if (b && !b->source)
-        b->source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(q.texture->getPixels()),
-                                                       q.texture->getPixelsWide(), q.texture->getPixelsHigh(), 32,
-                                                       static_cast<int>(q.texture->getPitch()), SDL_PIXELFORMAT_BGRA32);
+    if (b && !b->source) b->source = sourceSurface(q.texture);
     if (b && b->source && (!scratch_ || scratch_->w < pl.dstW || scratch_->h < pl.dstH)) {
         // One scratch surface as large as the target serves every picture.
         releaseScratch();
@@ -252,6 +306,14 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
         }
     }
     if (blitter_) blitter_->draw(*q.texture, pl, q.x, q.y, clip, q.color, blitMode(mode), target);
+}
+
+void SDLRenderer::drawRaster(const std::vector<Vertex>& v, const std::vector<int>& idx, const Batch& b,
+                             const PixelRect& clip) {
+    ScaledBlitter::Target target;
+    if (!writableSurface(directSurface(), target) || clip.w <= 0 || clip.h <= 0) return;
+    drawTriangleList(b.texture, b.bounds, v.data() + b.firstVertex, idx.data() + b.firstIndex, b.indexCount, clip,
+                     blitMode(toSDLBlend(b.blend)), target);
 }
 
 bool SDLRenderer::readPixels(std::vector<Color4B>& out, int& w, int& h) {

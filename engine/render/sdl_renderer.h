@@ -40,6 +40,7 @@ public:
     bool saveToPNG(const std::string& path);
     // The SDL texture drawn for an engine texture, made or refreshed as needed.
     SDL_Texture* textureFor(Texture2D* texture);
+    void prepareTexture(Texture2D* texture) override;
     size_t getBackendTextureCount() const { return textures_.size(); }
 
 protected:
@@ -63,6 +64,8 @@ protected:
     // tinted, faded, flipped, turned and oversized pictures. Allocates nothing once the
     // texture has been drawn before.
     void drawDirect(const DirectQuad& q, const BlendFunc& blend, const PixelRect& clip);
+    // Draws a batch of triangles straight into the direct surface.
+    void drawRaster(const std::vector<Vertex>& v, const std::vector<int>& idx, const Batch& b, const PixelRect& clip);
 
     SDL_Renderer* renderer_ = nullptr;
     bool owned_ = false;
@@ -76,6 +79,8 @@ private:
         SDL_Surface* source = nullptr;  // the texture's own pixels as a surface, for stretching
     };
     static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
+    // The texture's own pixels as an SDL surface (not copied).
+    static SDL_Surface* sourceSurface(Texture2D* texture);
     // Drawing a texture for the first time allocates nothing here.
     PointerMap<Texture2D, BackendTexture> textures_;
     std::unique_ptr<ScaledBlitter> blitter_;  // made when direct drawing is turned on

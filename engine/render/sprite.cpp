@@ -3,6 +3,7 @@
 #include "engine/render/sprite.h"
 
 #include "engine/base/log.h"
+#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -71,14 +72,22 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return false;
     texture_ = texture;
+    readyTexture();
     setTextureRect(rect, rotated, rect.size);
     return true;
+}
+
+void Sprite::readyTexture() {
+    // The backend's copy is made with the sprite, not on its first frame
+    // on screen (which may come in the middle of an animation).
+    prepareForDrawing(texture_.get());
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     frame_ = frame;  // keeps the frame alive if it is the last reference
     texture_ = frame->getTexture();
+    readyTexture();
     frameName_ = frame->getName();
     fileName_.clear();
     offset_ = frame->getOffset();
@@ -104,6 +113,7 @@ void Sprite::setTexture(Texture2D* texture) {
         return;
     }
     texture_ = texture;
+    readyTexture();
     frame_.reset();
     frameName_.clear();
     offset_ = Vec2();

@@ -85,6 +85,8 @@ public:
 protected:
     void updateLocalQuad();
     void markQuadDirty();
+    // Asks the renderer to ready the texture ahead of its first draw.
+    void readyTexture();
 
     RefPtr<Texture2D> texture_;
     RefPtr<SpriteFrame> frame_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,18 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(FileUtilsTest, ARelativeAssetRootFindsFilesThatCanBeOpenedAgainByTheirPath) {
+    writeRaw(root + "/top.txt", "top");
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(std::filesystem::path(root).parent_path());
+    fu->setAssetRoot(std::filesystem::path(root).filename().string());
+    const std::string found = fu->fullPathForFilename("top.txt");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(found, root + "/top.txt");
+    // The path found is taken as it is, wherever the program runs from.
+    EXPECT_EQ(fu->getStringFromFile(found), "top");
+}
 
 TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheAssetRoot) {
     fu->createDirectory(root + "/images");

@@ -464,6 +464,7 @@ TEST_F(RenderTest, PicturesOfOneTextureInManyTintsAndSizesDrawWithoutAllocatingI
 // ---- backend textures ----
 
 TEST_F(RenderTest, TheBackendKeepsOneTexturePerPictureAndDropsItWithThePicture) {
+    const size_t before = renderer->getBackendTextureCount();
     auto a = texture(8, 8, [](int, int) { return kRed; });
     auto s = Sprite::createWithTexture(a);
     s->setPosition(100, 100);
@@ -471,7 +472,8 @@ TEST_F(RenderTest, TheBackendKeepsOneTexturePerPictureAndDropsItWithThePicture) 
     auto t = Sprite::createWithTexture(a);
     t->setPosition(200, 100);
     scene->addChild(t);
-    const size_t before = renderer->getBackendTextureCount();
+    // Made when the first sprite took the picture, ahead of its first draw.
+    EXPECT_EQ(renderer->getBackendTextureCount(), before + 1);
     draw();
     EXPECT_EQ(renderer->getBackendTextureCount(), before + 1);
     // New pixels are uploaded again, into the same backend texture.

@@ -169,7 +169,8 @@ TEST_F(LabelTest, ThePictureIsRemadeOnlyWhenTextOrStyleChange) {
     auto l = Label::createWithTTF("12", "", 30);
     scene->addChild(l);
     draw();
-    Texture2D* first = l->getTexture();
+    // Held, so that a new picture cannot take an old one's address.
+    RefPtr<Texture2D> first = l->getTexture();
     ASSERT_TRUE(first);
     draw();
     l->setString("12");
@@ -178,7 +179,7 @@ TEST_F(LabelTest, ThePictureIsRemadeOnlyWhenTextOrStyleChange) {
     EXPECT_EQ(l->getTexture(), first);
     l->setString("123");
     EXPECT_NE(l->getTexture(), first);
-    Texture2D* second = l->getTexture();
+    RefPtr<Texture2D> second = l->getTexture();
     l->enableOutline(Color4B::BLACK, 2);
     EXPECT_NE(l->getTexture(), second);
 }

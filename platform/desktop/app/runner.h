@@ -38,6 +38,7 @@ public:
     }
 
     bool pacedInRealTime() const override { return window_ != nullptr; }
+    uint64_t framesRun() const override { return frames_; }
 
     bool saveScreenshot(const std::string& path) override {
         if (!target_) {

@@ -1,6 +1,8 @@
 // Script parsing and playback.
 #include "script.h"
 
+#include <dlfcn.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -81,6 +83,52 @@ private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
     std::map<std::string, size_t> taken_;
+};
+
+// Heap allocations counted by a counter preloaded into the process (the
+// tests' allocation counter): all threads' in headless runs, the frame
+// thread's in a window, where a graphics driver's threads are not ours.
+class AllocationWatch {
+public:
+    bool begin(int line, bool allThreads, uint64_t frames) {
+        using Counts = void (*)(uint64_t*, uint64_t*);
+        if (!counts_) counts_ = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_counts"));
+        if (!counts_) return false;
+        auto watch = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_watch"));
+        line_ = line;
+        allThreads_ = allThreads;
+        frames_ = frames;
+        start_ = read();
+        if (watch) watch(1);
+        return true;
+    }
+    // False, with the error naming both lines, when anything was allocated
+    // since begin (or no begin came first).
+    bool none(int line, uint64_t frames, std::string& error) {
+        if (!counts_ || line_ == 0) {
+            error = "line " + std::to_string(line) + ": allocations none without allocations begin";
+            return false;
+        }
+        const uint64_t made = read() - start_;
+        if (auto watch = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_watch")))
+            watch(0);
+        if (made == 0) return true;
+        error = "line " + std::to_string(line) + ": " + std::to_string(made) + " heap allocations in " +
+                std::to_string(frames - frames_) + " frames since line " + std::to_string(line_) +
+                (allThreads_ ? "" : " (on the frame thread)");
+        return false;
+    }
+
+private:
+    uint64_t read() const {
+        uint64_t process = 0, thread = 0;
+        counts_(&process, &thread);
+        return allThreads_ ? process : thread;
+    }
+    void (*counts_)(uint64_t*, uint64_t*) = nullptr;
+    int line_ = 0;
+    bool allThreads_ = true;
+    uint64_t frames_ = 0, start_ = 0;
 };
 
 }  // namespace
@@ -179,6 +227,10 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
             std::string rest = trimmedLead.substr(4);
             if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.erase(0, 1);
             c.text = rest;
+        } else if (name == "allocations") {
+            if (w.size() != 2 || (w[1] != "begin" && w[1] != "none"))
+                return fail("allocations needs begin or none: allocations begin|none");
+            c.kind = w[1] == "begin" ? Kind::ALLOCATIONS_BEGIN : Kind::ALLOCATIONS_NONE;
         } else if (name == "shot" || name == "tree") {
             if (w.size() != 2) return fail(name + " needs a file name: " + name + " FILE");
             c.kind = name == "shot" ? Kind::SHOT : Kind::TREE;
@@ -197,6 +249,7 @@ int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::
     std::unique_ptr<LogWatch> watch;
     for (const auto& c : script.commands)
         if (c.kind == Kind::AWAIT && !watch) watch = std::make_unique<LogWatch>();
+    AllocationWatch allocations;
     auto frames = [&](int n) {
         for (int k = 0; k < n && !host.finished(); ++k) host.frame();
     };
@@ -265,6 +318,16 @@ int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::
                     error = "line " + std::to_string(c.line) + ": tree dump " + c.text + " could not be saved";
                     return 1;
                 }
+                break;
+            case Kind::ALLOCATIONS_BEGIN:
+                if (!allocations.begin(c.line, !host.pacedInRealTime(), host.framesRun())) {
+                    error = "line " + std::to_string(c.line) +
+                            ": no allocation counter in this program (see docs/scripts.md)";
+                    return 1;
+                }
+                break;
+            case Kind::ALLOCATIONS_NONE:
+                if (!allocations.none(c.line, host.framesRun(), error)) return 1;
                 break;
             case Kind::QUIT: quitRequested = true; return 0;
         }

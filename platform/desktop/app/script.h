@@ -3,6 +3,7 @@
 // that owns the frame loop, the screen and the application object.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace desktop {
 
 struct ScriptCommand {
     enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT,
-                      AWAIT };
+                      AWAIT, ALLOCATIONS_BEGIN, ALLOCATIONS_NONE };
     Kind kind;
     int line = 0;        // 1-based line in the script
     double seconds = 0;  // wait, drag; await: the most wall-clock seconds
@@ -43,6 +44,8 @@ public:
     // True when frame() itself keeps to the wall clock (a window); an await
     // paces the other hosts itself.
     virtual bool pacedInRealTime() const { return false; }
+    // Frames run so far (named in the allocation check's message).
+    virtual uint64_t framesRun() const { return 0; }
 };
 
 // Plays the script; returns 0 when it ran to its end or to quit, non-zero

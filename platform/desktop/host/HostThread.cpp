@@ -3,13 +3,18 @@
 
 namespace desktop_host {
 
-HostThread::HostThread() : thread_([this] { run(); }) {}
+namespace {
+constexpr size_t kSpareEntries = 16;
+}
+
+HostThread::HostThread() : thread_([this] { run(); }) { spare_.reserve(kSpareEntries); }
 
 HostThread::~HostThread() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
         tasks_.clear();
+        spare_.clear();
     }
     wake_.notify_all();
     thread_.join();
@@ -19,7 +24,16 @@ void HostThread::post(std::function<void()> task, std::chrono::milliseconds dela
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stop_) return;
-        tasks_.emplace(std::make_pair(Clock::now() + delay, sequence_++), std::move(task));
+        const auto key = std::make_pair(Clock::now() + delay, sequence_++);
+        if (spare_.empty()) {
+            tasks_.emplace(key, std::move(task));
+        } else {
+            Tasks::node_type entry = std::move(spare_.back());
+            spare_.pop_back();
+            entry.key() = key;
+            entry.mapped() = std::move(task);
+            tasks_.insert(std::move(entry));
+        }
     }
     wake_.notify_all();
 }
@@ -44,8 +58,9 @@ void HostThread::run() {
             wake_.wait_until(lock, due);
             continue;
         }
-        std::function<void()> task = std::move(first->second);
-        tasks_.erase(first);
+        Tasks::node_type entry = tasks_.extract(first);
+        std::function<void()> task = std::move(entry.mapped());
+        if (spare_.size() < kSpareEntries) spare_.push_back(std::move(entry));
         running_ = true;
         lock.unlock();
         task();

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace desktop_host {
 
@@ -29,7 +30,11 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     // Keyed by due time, then by order of posting.
-    std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>> tasks_;
+    using Tasks = std::multimap<std::pair<Clock::time_point, uint64_t>, std::function<void()>>;
+    Tasks tasks_;
+    // Entries of tasks that have run, kept for the next posts: a task that
+    // posts itself again (a periodic tick) allocates nothing.
+    std::vector<Tasks::node_type> spare_;
     uint64_t sequence_ = 0;
     bool running_ = false;
     bool stop_ = false;

@@ -1,0 +1,182 @@
+// Edge functions in fixed point (8 fractional bits) decide coverage exactly,
+// so neighbouring triangles meet without gaps or double blending; colours
+// and texture coordinates follow the barycentric weights in floating point.
+#include "engine/render/triangle_blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kSub = 8;  // fractional bits of the fixed-point positions
+constexpr int64_t kOne = int64_t(1) << kSub;
+
+struct Fixed {
+    int64_t x, y;
+};
+
+Fixed toFixed(float x, float y) {
+    return {static_cast<int64_t>(std::lround(x * kOne)), static_cast<int64_t>(std::lround(y * kOne))};
+}
+
+// Twice the signed area of (a, b, p), positive when p lies to the right of
+// a -> b on a y-down target.
+int64_t edge(const Fixed& a, const Fixed& b, int64_t px, int64_t py) {
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// A top edge (horizontal, the triangle below it) or a left edge covers the
+// pixel centres on it; the others leave them to their neighbour. Edges run
+// clockwise on the target.
+bool topLeft(const Fixed& a, const Fixed& b) {
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    return (dy == 0 && dx > 0) || dy < 0;
+}
+
+// One texel sample, premultiplied: blue, green, red times alpha, and alpha.
+struct Sampler {
+    const uint8_t* pixels;
+    size_t pitch;
+    float w, h;
+    bool linear;
+    int bx0, by0, bx1, by1;  // inclusive texel bounds
+
+    void sample(float u, float v, float out[4]) const {
+        if (!linear) {
+            const int x = std::clamp(static_cast<int>(std::floor(u * w)), bx0, bx1);
+            const int y = std::clamp(static_cast<int>(std::floor(v * h)), by0, by1);
+            const uint8_t* p = pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4;
+            const float a = p[3];
+            out[0] = p[0] * a;
+            out[1] = p[1] * a;
+            out[2] = p[2] * a;
+            out[3] = a;
+            return;
+        }
+        const float fx = std::clamp(u * w - 0.5f, static_cast<float>(bx0), static_cast<float>(bx1));
+        const float fy = std::clamp(v * h - 0.5f, static_cast<float>(by0), static_cast<float>(by1));
+        const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        const int x1 = std::min(x0 + 1, bx1), y1 = std::min(y0 + 1, by1);
+        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        const uint8_t* r0 = pixels + static_cast<size_t>(y0) * pitch;
+        const uint8_t* r1 = pixels + static_cast<size_t>(y1) * pitch;
+        const uint8_t* taps[4] = {r0 + x0 * 4, r0 + x1 * 4, r1 + x0 * 4, r1 + x1 * 4};
+        const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+        out[0] = out[1] = out[2] = out[3] = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float wa = weights[k] * taps[k][3];
+            out[0] += wa * taps[k][0];
+            out[1] += wa * taps[k][1];
+            out[2] += wa * taps[k][2];
+            out[3] += wa;
+        }
+    }
+};
+
+void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const Vertex& v2, int cx0, int cy0,
+                  int cx1, int cy1, ScaledBlitter::Mode mode, const ScaledBlitter::Target& target) {
+    Fixed p0 = toFixed(v0.x, v0.y), p1 = toFixed(v1.x, v1.y), p2 = toFixed(v2.x, v2.y);
+    const Vertex* c[3] = {&v0, &v1, &v2};
+    int64_t area = edge(p0, p1, p2.x, p2.y);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(p1, p2);
+        std::swap(c[1], c[2]);
+        area = -area;
+    }
+    const auto floorPx = [](int64_t f) { return static_cast<int>(f >> kSub); };
+    const int x0 = std::max(cx0, floorPx(std::min({p0.x, p1.x, p2.x})));
+    const int y0 = std::max(cy0, floorPx(std::min({p0.y, p1.y, p2.y})));
+    const int x1 = std::min(cx1, floorPx(std::max({p0.x, p1.x, p2.x})) + 1);
+    const int y1 = std::min(cy1, floorPx(std::max({p0.y, p1.y, p2.y})) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    // Weight of corner k is the edge function of the edge facing it.
+    const Fixed* e[3][2] = {{&p1, &p2}, {&p2, &p0}, {&p0, &p1}};
+    int64_t row[3], stepX[3], stepY[3], bias[3];
+    const int64_t sx = (static_cast<int64_t>(x0) << kSub) + kOne / 2, sy = (static_cast<int64_t>(y0) << kSub) + kOne / 2;
+    for (int k = 0; k < 3; ++k) {
+        const Fixed& a = *e[k][0];
+        const Fixed& b = *e[k][1];
+        row[k] = edge(a, b, sx, sy);
+        stepX[k] = -(b.y - a.y) * kOne;
+        stepY[k] = (b.x - a.x) * kOne;
+        bias[k] = topLeft(a, b) ? 0 : -1;
+    }
+    const float inv = 1.0f / static_cast<float>(area);
+    const bool uniform = c[0]->color == c[1]->color && c[1]->color == c[2]->color;
+    for (int Y = y0; Y < y1; ++Y) {
+        int64_t w[3] = {row[0], row[1], row[2]};
+        uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;
+        for (int X = x0; X < x1; ++X, d += 4) {
+            if (w[0] + bias[0] >= 0 && w[1] + bias[1] >= 0 && w[2] + bias[2] >= 0) {
+                const float l0 = static_cast<float>(w[0]) * inv, l1 = static_cast<float>(w[1]) * inv;
+                const float l2 = 1.0f - l0 - l1;
+                float m[4];
+                if (uniform) {
+                    m[0] = c[0]->color.b, m[1] = c[0]->color.g, m[2] = c[0]->color.r, m[3] = c[0]->color.a;
+                } else {
+                    m[0] = l0 * c[0]->color.b + l1 * c[1]->color.b + l2 * c[2]->color.b;
+                    m[1] = l0 * c[0]->color.g + l1 * c[1]->color.g + l2 * c[2]->color.g;
+                    m[2] = l0 * c[0]->color.r + l1 * c[1]->color.r + l2 * c[2]->color.r;
+                    m[3] = l0 * c[0]->color.a + l1 * c[1]->color.a + l2 * c[2]->color.a;
+                }
+                const float mb = m[0] / 255.0f, mg = m[1] / 255.0f, mr = m[2] / 255.0f, ma = m[3] / 255.0f;
+                float s[4];
+                if (tex) {
+                    tex->sample(l0 * c[0]->u + l1 * c[1]->u + l2 * c[2]->u, l0 * c[0]->v + l1 * c[1]->v + l2 * c[2]->v,
+                                s);
+                } else {
+                    // A solid colour is an opaque white texel, tinted.
+                    s[0] = s[1] = s[2] = 255.0f * 255.0f;
+                    s[3] = 255.0f;
+                }
+                blendSample(mode, d, s, mb * ma / 255.0f, mg * ma / 255.0f, mr * ma / 255.0f, mb, mg, mr, ma);
+            }
+            w[0] += stepX[0];
+            w[1] += stepX[1];
+            w[2] += stepX[2];
+        }
+        row[0] += stepY[0];
+        row[1] += stepY[1];
+        row[2] += stepY[2];
+    }
+}
+
+}  // namespace
+
+void drawTriangleList(const Texture2D* texture, const TexelBounds& bounds, const Vertex* verts, const int* indices,
+                      size_t indexCount, const PixelRect& clip, ScaledBlitter::Mode mode,
+                      const ScaledBlitter::Target& target) {
+    if (!verts || !indices || !target.pixels) return;
+    const int cx0 = std::max(clip.x, 0), cy0 = std::max(clip.y, 0);
+    const int cx1 = std::min(clip.x + clip.w, target.w), cy1 = std::min(clip.y + clip.h, target.h);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    Sampler sampler{};
+    const Sampler* tex = nullptr;
+    if (texture && texture->getPixels()) {
+        const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
+        sampler.pixels = texture->getPixels();
+        sampler.pitch = texture->getPitch();
+        sampler.w = static_cast<float>(tw);
+        sampler.h = static_cast<float>(th);
+        sampler.linear = texture->isAntiAliased();
+        sampler.bx0 = std::clamp(static_cast<int>(std::floor(bounds.x0 + 1e-3f)), 0, tw - 1);
+        sampler.by0 = std::clamp(static_cast<int>(std::floor(bounds.y0 + 1e-3f)), 0, th - 1);
+        sampler.bx1 = std::clamp(static_cast<int>(std::ceil(bounds.x1 - 1e-3f)) - 1, sampler.bx0, tw - 1);
+        sampler.by1 = std::clamp(static_cast<int>(std::ceil(bounds.y1 - 1e-3f)) - 1, sampler.by0, th - 1);
+        tex = &sampler;
+    } else if (texture) {
+        return;
+    }
+    for (size_t i = 0; i + 3 <= indexCount; i += 3)
+        drawTriangle(tex, verts[indices[i]], verts[indices[i + 1]], verts[indices[i + 2]], cx0, cy0, cx1, cy1, mode,
+                     target);
+}
+
+}  // namespace eng
