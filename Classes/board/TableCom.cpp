@@ -180,7 +180,9 @@ bool TableCom::onCheckBoundingBoxBlocks(eng::Node* node, const eng::Vec2& p) {
         CellCom* tile = entry.second;
         if (!tile || !tile->getOwner() || !tile->getOwner()->getParent()) continue;
         eng::Node* tileNode = tile->getOwner();
+        // Compared in the table's space, as the point is.
         eng::Vec2 pos = tileNode->getParent()->convertToWorldSpace(tileNode->getPosition());
+        if (eng::Node* owner = getOwner()) pos = owner->convertToNodeSpace(pos);
         if (std::fabs(p.x - pos.x) <= cellSize.width / 2 && std::fabs(p.y - pos.y) <= cellSize.height / 2)
             return true;
     }

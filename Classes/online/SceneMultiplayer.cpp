@@ -613,7 +613,7 @@ void SceneMultiplayer::onShowThisAttack(eng::Ref*) {
     if (hudLayer) {
         eng::Vec2 textPos(0, 336);
         if (layerGameplay && layerGameplay->getTable())
-            textPos += layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f);
+            textPos += layerGameplay->toWorld(layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f));
         EffectManager::getInstance()->runEffect(lastScorePosition, hudLayer->getPlayerWorldPos(false),
                                                 textPos, lines, true, nullptr);
     }

@@ -39,6 +39,31 @@ double round2(double v) {
 
 void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.StartObject();
+    if (depth == 0) {
+        // What the window shows: the visible area in design points and the
+        // window's size in pixels.
+        auto* director = eng::Director::getInstance();
+        const eng::Vec2 origin = director->getVisibleOrigin();
+        const eng::Size visible = director->getVisibleSize(), frame = director->getFrameSize();
+        w.Key("visibleArea");
+        w.StartObject();
+        w.Key("x");
+        w.Double(round2(origin.x));
+        w.Key("y");
+        w.Double(round2(origin.y));
+        w.Key("w");
+        w.Double(round2(visible.width));
+        w.Key("h");
+        w.Double(round2(visible.height));
+        w.EndObject();
+        w.Key("window");
+        w.StartObject();
+        w.Key("w");
+        w.Int(static_cast<int>(std::lround(frame.width)));
+        w.Key("h");
+        w.Int(static_cast<int>(std::lround(frame.height)));
+        w.EndObject();
+    }
     w.Key("type");
     str(w, n.getTypeName());
     w.Key("name");
