@@ -142,6 +142,8 @@ bool SceneMultiplayer::init() {
     menu->setPosition(VisibleArea::current().centre());
     addChild(menu, 0, kRoomMenuTag);
     roomMenuNode = menu.get();
+    areaLayout.pin(roomMenuNode, AreaLayout::X::CENTRE, AreaLayout::Y::CENTRE);
+    areaLayout.follow();
     if (layerGameplay) layerGameplay->setTag(kBoardTag);
     layerNodes = {roomMenuNode};
     if (layerGameplay) layerNodes.push_back(layerGameplay);

@@ -28,15 +28,16 @@ eng::Vec2 AreaLayout::anchor(const VisibleArea& area, X x, Y y) {
     return edgePoint(area, x, y, true);
 }
 
-eng::Vec2 AreaLayout::place(const eng::Vec2& builtAt, X x, Y y) const {
-    return anchor(laidOn_, x, y) + (builtAt - edgePoint(builtOn_, x, y, false));
-}
-
 void AreaLayout::pin(eng::Node* node, X x, Y y) {
     if (!node) return;
-    Pin p{node, x, y, node->getPosition() - edgePoint(builtOn_, x, y, false)};
-    node->setPosition(anchor(laidOn_, x, y) + p.offset);
-    pins_.push_back(std::move(p));
+    node->setPosition(node->getPosition() + (anchor(laidOn_, x, y) - edgePoint(builtOn_, x, y, false)));
+    for (Pin& old : pins_) {
+        if (old.node.get() != node) continue;
+        old.x = x;
+        old.y = y;
+        return;
+    }
+    pins_.push_back(Pin{node, x, y});
 }
 
 void AreaLayout::pin(std::initializer_list<eng::Node*> nodes, X x, Y y) {
@@ -55,6 +56,9 @@ void AreaLayout::layOut(const VisibleArea& area) {
     if (area == laidOn_) return;
     const VisibleArea before = laidOn_;
     laidOn_ = area;
-    for (const Pin& p : pins_) p.node->setPosition(anchor(area, p.x, p.y) + p.offset);
+    // Moved by as much as their edges moved: a node in the middle of a
+    // slide keeps it (moves add increments).
+    for (const Pin& p : pins_)
+        p.node->setPosition(p.node->getPosition() + (anchor(area, p.x, p.y) - anchor(before, p.x, p.y)));
     if (relayout_) relayout_(area, before);
 }

@@ -43,7 +43,8 @@ struct VisibleArea {
 // to the edge or middle it was measured from, and follows: from then on every
 // change of the display moves each pinned node by as much as its edge moved,
 // then runs the screen's own relayout for what pins cannot say (a board to
-// recentre, a picture to cover the window). Left and right edges are the
+// recentre, a picture to cover the window). A pinned node that slides keeps
+// its slide. Left and right edges are the
 // play column's (VisibleArea::column), so a pinned node measured from the
 // area's left edge stands that far in from the column's. Pinned nodes are
 // children of a node standing at the world origin unscaled (a scene or a
@@ -62,7 +63,8 @@ public:
     AreaLayout& operator=(const AreaLayout&) = delete;
 
     // Pins the node as it stands on the area this layout was made on, and
-    // moves it at once to its place on the area laid out now.
+    // moves it at once to its place on the area laid out now. Pinning a node
+    // again replaces its pin.
     void pin(eng::Node* node, X x, Y y);
     // Pins each node the same way.
     void pin(std::initializer_list<eng::Node*> nodes, X x, Y y);
@@ -75,9 +77,6 @@ public:
     // The area the elements were built on, and the one they stand on now.
     const VisibleArea& builtOn() const { return builtOn_; }
     const VisibleArea& laidOn() const { return laidOn_; }
-    // Where a point measured from the given edges of the build area stands
-    // on the area laid out now.
-    eng::Vec2 place(const eng::Vec2& builtAt, X x, Y y) const;
 
     static eng::Vec2 anchor(const VisibleArea& area, X x, Y y);
 
@@ -86,7 +85,6 @@ private:
         eng::RefPtr<eng::Node> node;
         X x;
         Y y;
-        eng::Vec2 offset;  // from the anchor on the build area
     };
     VisibleArea builtOn_, laidOn_;
     std::vector<Pin> pins_;

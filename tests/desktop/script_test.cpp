@@ -118,6 +118,10 @@ public:
     }
     void enterBackground() override { lifecycle.push_back("background"); }
     void enterForeground() override { lifecycle.push_back("foreground"); }
+    bool resize(int width, int height) override {
+        eng::Director::getInstance()->setFrameSize(float(width), float(height));
+        return true;
+    }
     bool finished() const override { return false; }
     int frames = 0;
     std::function<void()> onFrame;
