@@ -56,12 +56,13 @@ bool LayerGameplayUI::init() {
     visibleOrigin = director->getVisibleOrigin();
 
     // The picture's width decides how far the button stands from the right
-    // edge; the visible origin is not added, as everywhere on this row.
+    // edge: all of it inside the visible area.
     float pauseWidth = 0;
     if (auto probe = Util::createSprite("btn_pause_0.png")) pauseWidth = probe->getContentSize().width;
     auto pause = Util::createButton(
         "btn_pause_0.png", "btn_pause_1.png", "",
-        Vec2(visibleSize.width - pauseWidth / 2 + 10, visibleOrigin.y + visibleSize.height / 2 + 450), 1.0f,
+        Vec2(visibleOrigin.x + visibleSize.width - pauseWidth / 2, visibleOrigin.y + visibleSize.height / 2 + 450),
+        1.0f,
         [this](eng::Ref*) { onPauseClick(); });
     if (pause) {
         addChild(pause);

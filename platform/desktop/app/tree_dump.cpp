@@ -4,6 +4,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -82,6 +83,21 @@ void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.Double(round2(n.getContentSize().width * std::sqrt(t.a * t.a + t.b * t.b)));
     w.Key("h");
     w.Double(round2(n.getContentSize().height * std::sqrt(t.c * t.c + t.d * t.d)));
+    // The content rectangle's bounding box in world points.
+    {
+        const eng::Size& c = n.getContentSize();
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (const eng::Vec2& corner : {eng::Vec2(0, 0), eng::Vec2(c.width, 0), eng::Vec2(0, c.height),
+                                        eng::Vec2(c.width, c.height)}) {
+            const eng::Vec2 p = t.apply(corner);
+            lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+        }
+        w.Key("box");
+        w.StartArray();
+        for (float v : {lo[0], lo[1], hi[0], hi[1]}) w.Double(round2(v));
+        w.EndArray();
+    }
     w.Key("visible");
     w.Bool(n.isVisible());
     w.Key("opacity");
