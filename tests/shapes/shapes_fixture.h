@@ -117,13 +117,9 @@ private:
     rapidjson::Document doc;
 };
 
-class ShapesTest : public online_scene_test::OnlineSceneTest, public ::testing::WithParamInterface<Window> {
+// The world of the gameplay, menu and online tests in a window of its own.
+class WindowTest : public online_scene_test::OnlineSceneTest {
 protected:
-    void SetUp() override {
-        OnlineSceneTest::SetUp();
-        if (IsSkipped()) return;
-        useWindow(GetParam());
-    }
     void TearDown() override {
         if (!IsSkipped()) eng::Director::getInstance()->setFrameSize(640, 1136);
         OnlineSceneTest::TearDown();
@@ -178,6 +174,16 @@ protected:
 
     Window window{};
     std::unique_ptr<eng::OffscreenRenderer> renderer;
+};
+
+// The same, once for each window shape.
+class ShapesTest : public WindowTest, public ::testing::WithParamInterface<Window> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        useWindow(GetParam());
+    }
 };
 
 }  // namespace shapes_test
