@@ -80,6 +80,7 @@ BoardCom* TableCom::addBoard(TableMatrix* boardMatrix) {
         boardNode = nullptr;
         return nullptr;
     }
+    com->setCenterPos(centerPos);
     boardNode->addComponent(com);
     owner->addChild(boardNode, 0);
     board = com;
@@ -112,6 +113,7 @@ BlockCom* TableCom::addBlock(TableMatrix* pieceMatrix) {
     node->addComponent(drag);
     auto piece = BlockCom::create(pieceMatrix);
     if (!piece) return nullptr;
+    piece->setCenterPos(centerPos);
     piece->setId(int(blocks.size()));
     node->addComponent(piece);
     owner->addChild(node, 1);

@@ -93,3 +93,27 @@ TEST_F(ResizeDuringDrag, APieceHeldThroughPortraitLandscapeAndNarrowGoesBackAndT
     EXPECT_EQ(tilesInRowFive(), 0) << "the row is cleared";
     EXPECT_EQ(hud()->getCurrentScore(), 11);
 }
+
+TEST_F(ResizeDuringDrag, ABoardAndATrayMadeAfterTheWindowChangedStandCentredOnIt) {
+    useWindow({640, 1136});
+    ASSERT_NE(startClassic(), nullptr);
+    for (const shapes_test::Window& w : {shapes_test::Window{400, 900}, shapes_test::Window{1920, 1080}}) {
+        SCOPED_TRACE(shapes_test::sizeName(w));
+        useWindow(w);
+        // Replay: a new board and a new tray, made on the new area.
+        scene->replaceGame(false);
+        frames(70);
+        const Vec2 centre = VisibleArea::current().centre();
+        eng::Node* boardNode = table()->getBoard()->getOwner();
+        EXPECT_TRUE(boardNode->convertToWorldSpace(table()->getBoard()->calculateNodePosition(5, 0))
+                        .fuzzyEquals(centre + Vec2(-252, -196), 1e-3f));
+        for (int slot = 0; slot < 3; ++slot) {
+            BlockCom* p = piece(slot);
+            // The tray's middles stand 368 points under the centre, 190 apart.
+            EXPECT_TRUE(board()
+                            ->toWorld(p->getRenderer()->getPosition() + p->getStartPosOwner())
+                            .fuzzyEquals(centre + Vec2(190.f * float(slot - 1), -368), 1e-3f))
+                << "slot " << slot;
+        }
+    }
+}
