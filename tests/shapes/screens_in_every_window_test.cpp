@@ -13,6 +13,7 @@
 #include "menus/PopupSetting.h"
 #include "menus/PopupShop.h"
 #include "menus/ScenePuzzleMenu.h"
+#include "menus/main_menu_fixture.h"
 #include "shapes/shapes_fixture.h"
 
 using shapes_test::kWindows;
@@ -41,11 +42,8 @@ protected:
         useWindow(GetParam());
     }
     SceneMainMenu* openMenu() {
-        UserDefaultEnc::getInstance()->setBoolForKey("key_firstsignin", false);
-        menu = SceneMainMenu::create();
-        EXPECT_TRUE(menu);
+        menu = menus_test::runMainMenu();
         if (!menu) return nullptr;
-        eng::Director::getInstance()->runWithScene(menu.get());
         seconds(1.5);
         return menu.get();
     }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ inline const Window kWindows[] = {{360, 800},  {400, 900},  {540, 960},  {640, 1
 
 inline std::string sizeName(const Window& w) {
     return std::to_string(w.width) + "x" + std::to_string(w.height);
+}
+inline void PrintTo(const Window& w, std::ostream* os) {
+    *os << sizeName(w);
 }
 
 inline std::string shapesFolder() {
