@@ -3,12 +3,16 @@
 // off-screen target of the window's size, and a check of what a player sees
 // read from the node-tree dump: every board cell, tray piece, button and text
 // wholly inside the visible area, and no two buttons of one screen on top of
-// each other. Screenshots go to build/shapes/<W>x<H>/, one contact sheet a
+// each other, also after the window changed to the other orientation, and
+// everything back in its place when it changes back. Screenshots go to build/shapes/<W>x<H>/, one contact sheet a
 // size beside them.
 #pragma once
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -143,18 +147,57 @@ protected:
     }
 
     // Checks what the running scene shows now, and saves its picture as
-    // <screen>.png of this window's folder.
+    // <screen>.png of this window's folder. Then the window changes to the
+    // other orientation and back, as a user dragging its corner: the screen
+    // fits the other shape too, and comes back to where it was.
     void look(const std::string& screen) {
         SCOPED_TRACE(screen + " in " + sizeName(window));
         eng::Director::getInstance()->drawScene(true);
         const std::string folder = shapesFolder() + sizeName(window) + "/";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(renderer->saveToPNG(folder + screen + ".png"));
+        const SeenScreen first = seenNow();
+        expectFits(first, window);
 
-        SeenScreen shown(desktop::treeToJson(running()));
+        auto* director = eng::Director::getInstance();
+        const bool portrait = window.width * 1136 < window.height * 640;
+        const Window other = portrait ? Window{1920, 1080} : Window{400, 900};
+        director->setFrameSize(float(other.width), float(other.height));
+        {
+            SCOPED_TRACE("after the window became " + sizeName(other));
+            expectFits(seenNow(), other);
+        }
+        director->setFrameSize(float(window.width), float(window.height));
+        // In place order: a screen may make its parts again (the chooser
+        // does) in another order.
+        const std::vector<Seen> before = inPlaceOrder(first.seen), after = inPlaceOrder(seenNow().seen);
+        SCOPED_TRACE("back in " + sizeName(window));
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t k = 0; k < before.size(); ++k) {
+            const Box &a = before[k].box, &b = after[k].box;
+            EXPECT_EQ(after[k].what, before[k].what);
+            EXPECT_TRUE(std::fabs(a.x0 - b.x0) < 0.05f && std::fabs(a.y0 - b.y0) < 0.05f &&
+                        std::fabs(a.x1 - b.x1) < 0.05f && std::fabs(a.y1 - b.y1) < 0.05f)
+                << before[k].what << " from " << a.x0 << ", " << a.y0 << " to " << b.x0 << ", " << b.y0;
+        }
+    }
+
+    static std::vector<Seen> inPlaceOrder(std::vector<Seen> seen) {
+        auto key = [](const Seen& s) {
+            return std::make_tuple(s.screen, s.what, std::lround(s.box.x0), std::lround(s.box.y0));
+        };
+        std::sort(seen.begin(), seen.end(), [&](const Seen& a, const Seen& b) { return key(a) < key(b); });
+        return seen;
+    }
+
+    SeenScreen seenNow() const { return SeenScreen(desktop::treeToJson(running())); }
+
+    // Every cell, piece tile, button and text inside the visible area, and no
+    // two buttons of one screen on each other.
+    static void expectFits(const SeenScreen& shown, const Window& w) {
         ASSERT_TRUE(shown.parsed);
-        EXPECT_EQ(shown.window.width, window.width);
-        EXPECT_EQ(shown.window.height, window.height);
+        EXPECT_EQ(shown.window.width, w.width);
+        EXPECT_EQ(shown.window.height, w.height);
         // The whole design area always shows.
         EXPECT_GE(shown.area.x1 - shown.area.x0, 640 - 0.01f);
         EXPECT_GE(shown.area.y1 - shown.area.y0, 1136 - 0.01f);
@@ -167,6 +210,13 @@ protected:
             buttons += s.button;
         }
         EXPECT_GT(buttons, 0) << "a screen a player can leave";
+        // Nothing is left behind at one side: what shows stands about the
+        // middle of the area (a button on one edge of the play column alone,
+        // as pause beside the board, moves the middle of it all by 52).
+        float lo = 1e9f, hi = -1e9f;
+        for (const Seen& s : shown.seen) lo = std::min(lo, s.box.x0), hi = std::max(hi, s.box.x1);
+        EXPECT_NEAR((lo + hi) / 2, (shown.area.x0 + shown.area.x1) / 2, 60.f)
+            << "what shows spans " << lo << " .. " << hi;
         for (size_t i = 0; i < shown.seen.size(); ++i) {
             for (size_t j = i + 1; j < shown.seen.size(); ++j) {
                 const Seen &a = shown.seen[i], &b = shown.seen[j];
