@@ -139,9 +139,11 @@ protected:
     void useWindow(const Window& w) {
         window = w;
         auto* director = eng::Director::getInstance();
+        // Frames are not drawn on the way (a window this big drawn every
+        // frame of a game takes long); look() draws the picture it saves.
         renderer = eng::OffscreenRenderer::create(w.width, w.height);
         ASSERT_TRUE(renderer);
-        director->setRenderer(renderer.get());
+        director->setRenderer(nullptr);
         director->setFrameSize(float(w.width), float(w.height));
         director->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::EXPAND);
     }
@@ -152,7 +154,9 @@ protected:
     // fits the other shape too, and comes back to where it was.
     void look(const std::string& screen) {
         SCOPED_TRACE(screen + " in " + sizeName(window));
+        eng::Director::getInstance()->setRenderer(renderer.get());
         eng::Director::getInstance()->drawScene(true);
+        eng::Director::getInstance()->setRenderer(nullptr);
         const std::string folder = shapesFolder() + sizeName(window) + "/";
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(renderer->saveToPNG(folder + screen + ".png"));
