@@ -39,6 +39,9 @@ public:
     TableMatrix* getTableMatrix() const { return tableMatrix; }
     const eng::Size& getCellSize() const { return cellSize; }
     const eng::Vec2& getCenterPos() const { return centerPos; }
+    // Puts the grid in another table space: the board and pieces of a table
+    // share its centre, wherever the visible area is when they are made.
+    void setCenterPos(const eng::Vec2& p) { centerPos = p; }
     int getRowCount() const { return tableMatrix ? int(tableMatrix->size()) : 0; }
     int getColCount() const {
         return tableMatrix && !tableMatrix->empty() ? int((*tableMatrix)[0].size()) : 0;

@@ -81,6 +81,7 @@ BoardCom* TableCom::addBoard(TableMatrix* boardMatrix) {
         boardNode = nullptr;
         return nullptr;
     }
+    com->setCenterPos(centerPos);
     boardNode->addComponent(com);
     owner->addChild(boardNode, 0);
     board = com;
@@ -113,6 +114,7 @@ BlockCom* TableCom::addBlock(TableMatrix* pieceMatrix) {
     node->addComponent(drag);
     auto piece = BlockCom::create(pieceMatrix);
     if (!piece) return nullptr;
+    piece->setCenterPos(centerPos);
     piece->setId(int(blocks.size()));
     node->addComponent(piece);
     owner->addChild(node, 1);
@@ -181,7 +183,9 @@ bool TableCom::onCheckBoundingBoxBlocks(eng::Node* node, const eng::Vec2& p) {
         CellCom* tile = entry.second;
         if (!tile || !tile->getOwner() || !tile->getOwner()->getParent()) continue;
         eng::Node* tileNode = tile->getOwner();
+        // Compared in the table's space, as the point is.
         eng::Vec2 pos = tileNode->getParent()->convertToWorldSpace(tileNode->getPosition());
+        if (eng::Node* owner = getOwner()) pos = owner->convertToNodeSpace(pos);
         if (std::fabs(p.x - pos.x) <= cellSize.width / 2 && std::fabs(p.y - pos.y) <= cellSize.height / 2)
             return true;
     }

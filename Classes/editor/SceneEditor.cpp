@@ -1,5 +1,7 @@
 #include "editor/SceneEditor.h"
 
+#include <algorithm>
+
 #include "editor/LayerAutoPlay.h"
 #include "editor/LayerGameEditor.h"
 #include "editor/LayerSelectLevel.h"
@@ -28,6 +30,14 @@ bool SceneEditor::init() {
         addChild(check, 3);
         layerAutoPlay = check;
     }
+    areaLayout.follow([this](const VisibleArea& area, const VisibleArea&) {
+        const VisibleArea& built = areaLayout.builtOn();
+        const float scale = std::min(area.size.width / built.size.width, area.size.height / built.size.height);
+        // Scaled about the scene's corner, which stands at its position.
+        setAnchorPoint(eng::Vec2::ZERO);
+        setScale(scale);
+        setPosition(area.centre() - built.centre() * scale);
+    });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/scene.h"
+#include "ui/VisibleArea.h"
 
 class LayerSelectLevel;
 class LayerGameEditor;
@@ -38,4 +39,8 @@ private:
     LayerSelectLevel* layerSelectLevel = nullptr;  // children of the scene
     LayerGameEditor* layerGameEditor = nullptr;
     LayerAutoPlay* layerAutoPlay = nullptr;
+    // The editor is laid out once, on the area it was made on; when the
+    // visible area changes the whole view is scaled evenly to fit in it and
+    // centred.
+    AreaLayout areaLayout;
 };

@@ -11,7 +11,10 @@
 namespace {
 // Horizontal offsets of the three tray places from the middle of the screen.
 constexpr float kTrayOffsets[LayerGameplay::kTraySize] = {-190.f, 0.f, 190.f};
+// The tray stands 200 points above the bottom of the design area centred on
+// the table, so in a taller window it stays under the board.
 constexpr float kTrayHeight = 200.f;
+constexpr float kDesignHalfHeight = 568.f;
 }  // namespace
 
 std::string LayerGameplay::blockKey(int slot) {
@@ -36,6 +39,9 @@ bool LayerGameplay::init() {
     auto com = TableCom::create(TableMatrix::createFilled());
     if (!com || !addComponent(com)) return false;
     table = com;
+    areaLayout.follow([this](const VisibleArea& area, const VisibleArea&) {
+        setPosition(area.centre() - areaLayout.builtOn().centre());
+    });
     return true;
 }
 
@@ -138,7 +144,8 @@ void LayerGameplay::push3BlockToTable(const std::vector<TableMatrix*>& grids) {
         anyFits = anyFits || fits;
 
         eng::Vec2 r = renderer ? renderer->getPosition() : eng::Vec2::ZERO;
-        eng::Vec2 place(visibleSize.width / 2 + kTrayOffsets[i] - r.x, kTrayHeight - r.y);
+        eng::Vec2 place(visibleSize.width / 2 + kTrayOffsets[i] - r.x,
+                        visibleOrigin.y + visibleSize.height / 2 - kDesignHalfHeight + kTrayHeight - r.y);
         piece->setStartPosOwner(place);
         node->setPosition(place + eng::Vec2(visibleSize.width, 0));
         auto slide = eng::EaseExponentialOut::create(eng::MoveTo::create(kTraySlideTime, place));

@@ -13,6 +13,7 @@
 
 #include "board/TableCom.h"
 #include "engine/core/scene.h"
+#include "ui/VisibleArea.h"
 
 class LayerGameplay : public eng::Layer {
 public:
@@ -41,6 +42,13 @@ public:
     // function objects are copied now, so the scene sets them before.
     void onEnter() override;
     const char* getTypeName() const override { return "LayerGameplay"; }
+
+    // The table is laid out in table space on the area the layer was made
+    // on; when the visible area changes the whole layer moves so that table
+    // space stays centred on it (a held piece has gone back to its tray
+    // place by then, its touch cancelled). Positions the table gives are the
+    // layer's: this turns one into a world position.
+    eng::Vec2 toWorld(const eng::Vec2& tablePosition) const { return convertToWorldSpace(tablePosition); }
 
     // ---- puzzle levels ----
     virtual void loadBlocks();
@@ -93,6 +101,7 @@ protected:
 
     eng::Size visibleSize;
     eng::Vec2 visibleOrigin;
+    AreaLayout areaLayout;
     int32_t hintShownCount = 0;
     int32_t hintPrice = 0;
     TableCom* table = nullptr;  // component of this layer

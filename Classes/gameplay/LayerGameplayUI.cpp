@@ -56,17 +56,20 @@ bool LayerGameplayUI::init() {
     visibleOrigin = director->getVisibleOrigin();
 
     // The picture's width decides how far the button stands from the right
-    // edge; the visible origin is not added, as everywhere on this row.
+    // edge: all of it inside the visible area.
     float pauseWidth = 0;
     if (auto probe = Util::createSprite("btn_pause_0.png")) pauseWidth = probe->getContentSize().width;
     auto pause = Util::createButton(
         "btn_pause_0.png", "btn_pause_1.png", "",
-        Vec2(visibleSize.width - pauseWidth / 2 + 10, visibleOrigin.y + visibleSize.height / 2 + 450), 1.0f,
+        Vec2(visibleOrigin.x + visibleSize.width - pauseWidth / 2, visibleOrigin.y + visibleSize.height / 2 + 450),
+        1.0f,
         [this](eng::Ref*) { onPauseClick(); });
     if (pause) {
         addChild(pause);
         pauseButton = pause.get();
+        areaLayout.pin(pauseButton, AreaLayout::X::RIGHT, AreaLayout::Y::CENTRE);
     }
+    areaLayout.follow();
     rewarded = false;
     return true;
 }
@@ -93,10 +96,19 @@ SceneGameplay* LayerGameplayUI::scene() const {
 }
 
 void LayerGameplayUI::initUIBaseOnGameMode(int mode) {
+    const size_t before = getChildren().size();
     if (mode == GAME_MODE_CLASSIC)
         initClassicUI();
     else if (mode == GAME_MODE_PUZZLE)
         initPuzzleUI();
+    // The counters and the puzzle buttons stand by the board, on the middle
+    // of the area; the level caption and the coin bar keep to its top left.
+    for (size_t k = before; k < getChildren().size(); ++k) {
+        eng::Node* child = getChildren()[k];
+        const bool topLeft = std::find(topLeftGroup.begin(), topLeftGroup.end(), child) != topLeftGroup.end();
+        areaLayout.pin(child, topLeft ? AreaLayout::X::LEFT : AreaLayout::X::CENTRE,
+                       topLeft ? AreaLayout::Y::TOP : AreaLayout::Y::CENTRE);
+    }
 }
 
 // ---- the two forms ----
@@ -157,6 +169,9 @@ void LayerGameplayUI::initPuzzleUI() {
             coinLabel = label.get();
         }
     }
+
+    for (size_t k = 0; k < getChildren().size(); ++k)
+        if (getChildren()[k] != pauseButton) topLeftGroup.push_back(getChildren()[k]);
 
     const Vec2 videoPos = centre + Vec2(0, -410);
     auto makeButton = [this](const char* icon, const Vec2& pos, std::function<void()> onClick) {

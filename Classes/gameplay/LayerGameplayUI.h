@@ -9,6 +9,10 @@
 // checks that its widget exists: a widget the form did not build stays null.
 #pragma once
 
+#include <vector>
+
+#include "ui/VisibleArea.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -114,5 +118,8 @@ private:
     ButtonOpacity* pauseButton = nullptr;
     eng::Size visibleSize;
     eng::Vec2 visibleOrigin;
+    // Keeps the HUD on the visible area as it changes.
+    AreaLayout areaLayout;
+    std::vector<eng::Node*> topLeftGroup;  // the level caption and the coin bar
     bool rewarded = false;
 };

@@ -128,9 +128,10 @@ void PopupCompleteLevel::prepareAndShow(SceneGameplay* scene, bool win, std::vec
         if (auto gift = EffectOpenGift::create()) {
             gift->setCascadeOpacityEnabled(true);
             gift->setTag(kGiftEffectTag);
-            const eng::Size win = eng::Director::getInstance()->getWinSize();
+            // In the popup's own space, which moves with the visible centre.
+            const Vec2 middle = visibleOrigin + Vec2(visibleSize.width / 2, visibleSize.height / 2);
             EffectOpenGift* effect = gift.get();
-            effect->show(std::move(gifts), this, Vec2(win.width / 2, win.height / 2) + Vec2(0, 100),
+            effect->show(std::move(gifts), this, middle + Vec2(0, 100),
                          [this, effect] {
                              effect->hide();
                              if (starSprite) starSprite->setVisible(true);

@@ -35,7 +35,11 @@ bool PopupRateNow::init() {
                                   visibleOrigin + Vec2(visibleSize.width / 2, visibleSize.height / 2 + 20));
     if (!box) return false;
     const eng::Size size = box->getContentSize();
-    if (size.width > 0) box->setScale((visibleSize.width - 40) / size.width);
+    auto fitBox = [box = box.get(), size](const VisibleArea& area) {
+        if (size.width > 0) box->setScale((area.column().size.width - 40) / size.width);
+    };
+    fitBox(areaLayout.builtOn());
+    areaLayout.follow([fitBox](const VisibleArea& area, const VisibleArea&) { fitBox(area); });
     box->setCascadeOpacityEnabled(true);
     addChild(box);
     boxSprite = box.get();

@@ -34,6 +34,8 @@ public:
 private:
     SceneGameplay* gameplayScene = nullptr;
     eng::Sprite* boxSprite = nullptr;
+    // The box spans the play column less a margin, on every area.
+    AreaLayout areaLayout;
     eng::Label* titleLabel = nullptr;
     eng::Label* descriptionLabel = nullptr;
     eng::Label* previewLabel = nullptr;

@@ -106,8 +106,9 @@ void SceneGameplay::initGameplay() {
 }
 
 void SceneGameplay::addBoardLayer(LayerGameplay* layer, int z) {
-    layer->setOnIncreaseScoreV2([this](int lineScore, int blockScore, eng::Vec2 point) {
-        onIncreaseScoreV2(lineScore, blockScore, point);
+    // The cleared cell's point reaches the scene as a world position.
+    layer->setOnIncreaseScoreV2([this, layer](int lineScore, int blockScore, eng::Vec2 point) {
+        onIncreaseScoreV2(lineScore, blockScore, layer->toWorld(point));
     });
     addChild(layer, z);
     layerGameplay = layer;
@@ -186,7 +187,8 @@ void SceneGameplay::onIncreaseScoreV2(int lineScore, int blockScore, eng::Vec2) 
         UserDefaultEnc::getInstance()->setStringForKey(kKeyCurrentScore, std::to_string(total));
     }
     if (layerGameplay && layerGameplay->getTable()) {
-        eng::Vec2 pos = layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f) + eng::Vec2(0, 168);
+        eng::Vec2 pos = layerGameplay->toWorld(layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f)) +
+                        eng::Vec2(0, 168);
         EffectManager::getInstance()->runTextEffect(pos, lineScore / 10, 0);
     }
 }

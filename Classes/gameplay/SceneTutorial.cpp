@@ -57,7 +57,8 @@ void SceneTutorial::onIncreaseScoreV2(int lineScore, int blockScore, eng::Vec2 p
     if (layerTutorial && layerTutorial->getCurrentTutorialStep() == TUTORIAL_STEP_CLASSIC)
         return SceneGameplay::onIncreaseScoreV2(lineScore, blockScore, point);
     if (!layerTutorial || !layerTutorial->getTable()) return;
-    eng::Vec2 pos = layerTutorial->getTable()->calculateNodePosition(9.5f, 4.5f) + eng::Vec2(0, 168);
+    eng::Vec2 pos = layerTutorial->toWorld(layerTutorial->getTable()->calculateNodePosition(9.5f, 4.5f)) +
+                    eng::Vec2(0, 168);
     EffectManager::getInstance()->runTextEffect(pos, lineScore / 10, 0);
 }
 

@@ -79,16 +79,16 @@ template <class T>
 T* LayerMainMenu::addElement(const eng::RefPtr<T>& node) {
     if (!node) return nullptr;
     addChild(node.get(), 0);
-    elements_.push_back(node.get());
+    areaLayout_.pin(node.get(), AreaLayout::X::CENTRE, AreaLayout::Y::CENTRE);
     return node.get();
 }
 
 bool LayerMainMenu::init() {
     if (!eng::Layer::init()) return false;
-    laidOn_ = VisibleArea::current();
+    areaLayout_.follow();
     // The title above the centre, the band with the cup and the counters
     // below the title, the buttons from the centre down.
-    const eng::Vec2 centre = laidOn_.centre();
+    const eng::Vec2 centre = areaLayout_.builtOn().centre();
     const eng::Vec2 title = centre + eng::Vec2(0, 490);
     const eng::Vec2 band = title + eng::Vec2(0, -260);
     buildTitle(title, band);
@@ -189,17 +189,6 @@ ButtonOpacity* LayerMainMenu::addRoundButton(const std::string& icon, const eng:
 
 void LayerMainMenu::fitButtonTitle(eng::Label* title, const ButtonOpacity* button) {
     if (button) Util::fitLabelWidth(title, button->getContentSize().width - 2 * kModeTitleMargin);
-}
-
-void LayerMainMenu::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-                          uint32_t parentFlags) {
-    const VisibleArea area = VisibleArea::current();
-    if (area != laidOn_) {
-        const eng::Vec2 shift = area.centre() - laidOn_.centre();
-        for (eng::Node* element : elements_) element->setPosition(element->getPosition() + shift);
-        laidOn_ = area;
-    }
-    eng::Layer::visit(renderer, parentTransform, parentFlags);
 }
 
 // ---- mode buttons ----

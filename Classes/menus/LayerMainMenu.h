@@ -72,10 +72,6 @@ public:
     PopupShop* getPopupShop() const { return popupShop; }
     PopupSetting* getPopupSetting() const { return popupSetting; }
 
-    // Moves every element with the centre when the window changes shape.
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-               uint32_t parentFlags) override;
-
 protected:
     // Children of the layer, not owned.
     eng::Sprite* maskSprite = nullptr;
@@ -116,8 +112,7 @@ private:
     eng::Sprite* titleSprite = nullptr;
     eng::Sprite* subtitleSprite = nullptr;
     eng::Sprite* subtitleNumberSprite = nullptr;
-    // The elements that follow the centre (not the popups, which centre
-    // themselves).
-    std::vector<eng::Node*> elements_;
-    VisibleArea laidOn_;
+    // Moves every element with the centre when the window changes shape (not
+    // the popups, which centre themselves).
+    AreaLayout areaLayout_;
 };

@@ -24,6 +24,7 @@
 #include "services/SoundManager.h"
 #include "services/Util.h"
 #include "ui/PopupConfirm.h"
+#include "ui/VisibleArea.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ const char* const kLevelStarsName = "starspr";
 
 eng::Size windowSize() {
     return eng::Director::getInstance()->getVisibleSize();
+}
+
+// The right edge of the play column: the counters keep to it in a wide window.
+float columnRight() {
+    return VisibleArea::current().column().right();
 }
 
 // A label of the font file (or the system font of that name) at its anchor
@@ -131,13 +137,38 @@ bool LayerPuzzleMenu::init() {
         back->setPosition(eng::Vec2(0, win.height - kBackButtonDrop));
         addChild(back);
         backButton = back.get();
+        areaLayout.pin(backButton, AreaLayout::X::LEFT, AreaLayout::Y::TOP);
     }
+    areaLayout.follow([this](const VisibleArea&, const VisibleArea&) { rebuildPages(); });
 
     keyListener = eng::EventListenerKeyboard::create();
     keyListener->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         keyListener.get(), this);
     return true;
+}
+
+void LayerPuzzleMenu::rebuildPages() {
+    // Both pages are made again for the new area, the one shown stays shown
+    // (on the same page of levels), and nothing slides.
+    const bool levelsShown = levelsPage && levelsPage->isVisible();
+    const int levelsPageIndex = levelsPageView ? int(levelsPageView->getCurrentPageIndex()) : 0;
+    pagesContainer->stopAllActions();
+    pagesContainer->removeAllChildrenWithCleanup(true);
+    packsPage = levelsPage = nullptr;
+    packsScrollView = nullptr;
+    levelsPageView = nullptr;
+    levelCells.clear();
+    initAllPacks();
+    initLevels(openedPackage);
+    if (levelsShown) {
+        loadLevels(openedPackage);
+        if (levelsPageView) levelsPageView->jumpToPage(levelsPageIndex);
+    } else {
+        loadAllLevelPacks();
+    }
+    pagesContainer->stopAllActions();
+    pagesContainer->setPosition(eng::Vec2(levelsShown ? -windowSize().width : 0, 0));
 }
 
 std::string LayerPuzzleMenu::packageTitle(int32_t package) {
@@ -148,7 +179,7 @@ std::string LayerPuzzleMenu::packageTitle(int32_t package) {
 
 void LayerPuzzleMenu::initAllPacks() {
     const eng::Size win = windowSize();
-    const float W = win.width, H = win.height;
+    const float W = win.width, H = win.height, R = columnRight();
     auto page = eng::Node::create();
     pagesContainer->addChild(page);
     packsPage = page.get();
@@ -161,11 +192,11 @@ void LayerPuzzleMenu::initAllPacks() {
     // The star and coin counters on their bars, top right; the coin bar is
     // wider and its right edge lines up with the star bar's.
     addLabel(packsPage, "0", kHeadlineFont, 32, eng::TextHAlignment::RIGHT, eng::Vec2(1, 0.5f),
-             eng::Vec2(W - 40, H - 132), 1, kTotalStarsName);
+             eng::Vec2(R - 40, H - 132), 1, kTotalStarsName);
     if (eng::Sprite* star =
-            addSprite(packsPage, "ic_pk_star.png", eng::Vec2(W - 105, H - 130), 1, "totaltarspr"))
+            addSprite(packsPage, "ic_pk_star.png", eng::Vec2(R - 105, H - 130), 1, "totaltarspr"))
         star->setScale(0.5f);
-    eng::Sprite* starBar = addSprite(packsPage, "pk_hud_star.png", eng::Vec2(W - 80, H - 130), 0);
+    eng::Sprite* starBar = addSprite(packsPage, "pk_hud_star.png", eng::Vec2(R - 80, H - 130), 0);
     if (starBar) {
         const eng::Size bar = starBar->getContentSize();
         constexpr float coinBarScale = 1.65f;

@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/page_view.h"
 #include "engine/ui/scroll_view.h"
+#include "ui/VisibleArea.h"
 
 class LayerPuzzleMenu : public eng::Layer {
 public:
@@ -100,6 +101,8 @@ private:
     void goBack();
     // The package's title in the current language ("" when it has none).
     static std::string packageTitle(int32_t package);
+    // Makes both pages again on a new visible area.
+    void rebuildPages();
 
     eng::Node* packsPage = nullptr;
     eng::Node* levelsPage = nullptr;
@@ -111,4 +114,7 @@ private:
 
     eng::ui::Widget* backButton = nullptr;
     eng::RefPtr<eng::EventListenerKeyboard> keyListener;
+    // Follows the visible area: the back button keeps to the top left, the
+    // pages are made again.
+    AreaLayout areaLayout;
 };

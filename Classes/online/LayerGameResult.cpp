@@ -49,7 +49,7 @@ bool LayerGameResult::init() {
     const VisibleArea area = VisibleArea::current();
     coverWindow(this);
 
-    BaseScene::addBG(this, true, true, true, area);
+    background = BaseScene::addBG(this, true, true, true, area);
     makeContainers(this);
     if (auto winner = Util::createSprite("txt_winner.png", captionRest()))
         addChild(winner, 0, kWinnerCaptionTag);
@@ -92,6 +92,10 @@ bool LayerGameResult::init() {
         addChild(button, 0, spec.tag);
     }
     resetProfile();
+    areaLayout.follow([this](const VisibleArea& now, const VisibleArea& before) {
+        followCentre(this, now, before);
+        BaseScene::layoutBG(background, now);
+    });
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/ui/layout.h"
 #include "online/LayerProfile.h"
+#include "ui/BaseScene.h"
 
 class LayerGameResult : public eng::ui::Layout, public LayerProfile {
 public:
@@ -77,4 +78,7 @@ private:
     int32_t winnerState = 0;
     bool sharing = false;
     std::string peerName;
+    // The background covers the area; the rest keeps to its middle.
+    BaseScene::BGSprites background;
+    AreaLayout areaLayout;
 };

@@ -35,18 +35,24 @@ bool LayerHudMulti::init() {
     makeContainers(this);
     resetProfile();
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (auto versus = Util::createSprite("ic_versus.png", eng::Vec2(win.width / 2, win.height - 80)))
+    if (auto versus = Util::createSprite("ic_versus.png", eng::Vec2(win.width / 2, win.height - 80))) {
         addChild(versus, 0, kVersusTag);
+        areaLayout.pin(versus.get(), AreaLayout::X::CENTRE, AreaLayout::Y::TOP);
+    }
+    areaLayout.follow();
     return true;
 }
 
 void LayerHudMulti::resetProfile() {
     LayerProfile::resetProfile();
     if (!playerNode[0] || !playerNode[1]) return;
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    // The two boxes keep to the play column's top corners.
+    const VisibleArea& built = areaLayout.builtOn();
     const float b = playerNode[1]->getContentSize().width;
-    playerNode[0]->setPosition(b / 2, win.height - 70);
-    playerNode[1]->setPosition(win.width - b / 2, win.height - 70);
+    playerNode[0]->setPosition(built.left() + b / 2, built.top() - 70);
+    playerNode[1]->setPosition(built.right() - b / 2, built.top() - 70);
+    areaLayout.pin(playerNode[0], AreaLayout::X::LEFT, AreaLayout::Y::TOP);
+    areaLayout.pin(playerNode[1], AreaLayout::X::RIGHT, AreaLayout::Y::TOP);
 }
 
 eng::Vec2 LayerHudMulti::getPlayerWorldPos(bool isThis) const {

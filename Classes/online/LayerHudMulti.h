@@ -7,6 +7,7 @@
 
 #include "engine/core/scene.h"
 #include "online/LayerProfile.h"
+#include "ui/VisibleArea.h"
 
 class LayerHudMulti : public eng::Layer, public LayerProfile {
 public:
@@ -23,4 +24,9 @@ public:
     // The side's avatar in world space: the target and start of the attacks.
     virtual eng::Vec2 getPlayerWorldPos(bool isThis) const;
     void initPlayerInfo(eng::Node* container, bool isThis) override;
+
+private:
+    // The boxes keep to the play column's top corners, the versus icon to the
+    // top's middle.
+    AreaLayout areaLayout;
 };

@@ -43,6 +43,7 @@ bool LayerInitPlayers::init() {
         addChild(versus, 0, kVersusTag);
     if (auto fight = Util::createSprite("txt_fight.png", eng::Vec2(win.width / 2, win.height / 2 + 350)))
         addChild(fight, 0, kFightTag);
+    areaLayout.follow([this](const VisibleArea& area, const VisibleArea& before) { followCentre(this, area, before); });
     return true;
 }
 

@@ -44,4 +44,5 @@ public:
 
 private:
     std::function<void()> onFinished;
+    AreaLayout areaLayout;
 };

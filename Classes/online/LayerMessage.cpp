@@ -29,8 +29,10 @@ bool LayerMessage::init() {
     const std::vector<std::string> messages = getMessages();
 
     if (auto chat = Util::createButton("btn_chat_box.png", "", "", eng::Vec2(50, kPanelY), 1.0f,
-                                       [this](eng::Ref*) { onShowSelectionBtnClicked(); }))
+                                       [this](eng::Ref*) { onShowSelectionBtnClicked(); })) {
         addChild(chat);
+        areaLayout.pin(chat.get(), AreaLayout::X::LEFT, AreaLayout::Y::CENTRE);
+    }
 
     selectionPanel = eng::Node::create();
     selectionPanel->setPosition(win.width / 2, kPanelY);
@@ -43,7 +45,6 @@ bool LayerMessage::init() {
     for (int column = 0; column < 3; ++column) {
         for (int index : {column, column + 3}) {
             auto item = eng::Node::create();
-            item->setPosition(itemPlace(index, win.width));
             item->setCascadeOpacityEnabled(true);
             selectionPanel->addChild(item);
             float room = 0;
@@ -61,6 +62,10 @@ bool LayerMessage::init() {
         }
     }
 
+    areaLayout.pin(selectionPanel.get(), AreaLayout::X::CENTRE, AreaLayout::Y::CENTRE);
+    placeItems(areaLayout.laidOn().column().size.width);
+    areaLayout.follow([this](const VisibleArea& area, const VisibleArea&) { placeItems(area.column().size.width); });
+
     leftBubble = eng::Node::create();
     rightBubble = eng::Node::create();
     addChild(leftBubble, 0);
@@ -74,6 +79,14 @@ bool LayerMessage::init() {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                this);
     return true;
+}
+
+void LayerMessage::placeItems(float columnWidth) {
+    // The items were made column by column: 0 and 3, 1 and 4, 2 and 5.
+    static constexpr int kMadeOrder[kItemCount] = {0, 3, 1, 4, 2, 5};
+    const auto& items = selectionPanel->getChildren();
+    for (size_t k = 0; k < items.size() && k < size_t(kItemCount); ++k)
+        items[k]->setPosition(itemPlace(kMadeOrder[k], columnWidth));
 }
 
 eng::Vec2 LayerMessage::itemPlace(int index, float windowWidth) {
@@ -151,11 +164,12 @@ bool LayerMessage::onTouchBegan(eng::Touch*, eng::Event*) {
 // ---- bubbles ----
 
 void LayerMessage::displayMessage(const std::string& text, bool isThis) {
-    const eng::Size win = windowSize();
+    // Under the player's box in the play column's top corner.
+    const VisibleArea column = VisibleArea::current().column();
     const float a = avatarBoxWidth();
     eng::Node* bubble = isThis ? leftBubble.get() : rightBubble.get();
-    const eng::Vec2 target =
-        isThis ? eng::Vec2(a / 2, win.height - 150) : eng::Vec2(win.width - a / 2, win.height - 150);
+    const eng::Vec2 target = isThis ? eng::Vec2(column.left() + a / 2, column.top() - 150)
+                                    : eng::Vec2(column.right() - a / 2, column.top() - 150);
     const eng::Vec2 start = target + eng::Vec2(isThis ? -100.f : 100.f, -5.f);
 
     // A bubble still shown on that side goes at once.

@@ -11,6 +11,7 @@
 
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/scene.h"
+#include "ui/VisibleArea.h"
 
 // The emotion lines, never sent to the peer.
 enum eMessageBonus : int32_t {
@@ -66,4 +67,9 @@ private:
     eng::RefPtr<eng::Node> selectionPanel;
     bool busy = false;
     bool panelShown = false;
+    // The chat button keeps to the play column's left edge and, like the
+    // panel, to its height by the board; the panel's items spread over the
+    // column's width.
+    AreaLayout areaLayout;
+    void placeItems(float columnWidth);
 };

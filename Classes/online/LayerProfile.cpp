@@ -234,6 +234,12 @@ void LayerProfile::coverWindow(eng::ui::Layout* screen) {
     screen->setSwallowTouches(true);
 }
 
+void LayerProfile::followCentre(eng::Node* screen, const VisibleArea& area, const VisibleArea& before) {
+    screen->setContentSize(area.size);
+    const eng::Vec2 shift = area.centre() - before.centre();
+    for (eng::Node* child : screen->getChildren()) child->setPosition(child->getPosition() + shift);
+}
+
 void LayerProfile::placeOnTop(eng::Node* screen, eng::Node* parent) {
     if (!screen || !parent) return;
     eng::RefPtr<eng::Node> keep(screen);

@@ -17,6 +17,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/layout.h"
+#include "ui/VisibleArea.h"
 
 class LayerProfile {
 public:
@@ -91,6 +92,10 @@ protected:
     static constexpr eng::Vec2 kLargePicturePlace{0, 55};
     // A window-sized layout over a black sheet at 100 that swallows every touch.
     static void coverWindow(eng::ui::Layout* screen);
+    // A full-window screen laid out from the middle of the area follows a
+    // change of it: its sheet takes the new size and every child moves with
+    // the centre (a child sliding in keeps its slide: moves add increments).
+    static void followCentre(eng::Node* screen, const VisibleArea& area, const VisibleArea& before);
     static constexpr int kAvatarHolderTag = 17;
     // Room for a caption beside its number, and for a name under a picture.
     static constexpr float kLargeCaptionWidth = 140.f;

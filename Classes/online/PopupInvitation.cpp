@@ -27,6 +27,9 @@ bool PopupInvitation::init() {
     notifyNode->setPosition(restPlace());
     addChild(notifyNode);
     notifyNode->setVisible(false);
+    // The banner keeps to the top's middle, at rest above it or shown.
+    areaLayout.pin(notifyNode.get(), AreaLayout::X::CENTRE, AreaLayout::Y::TOP);
+    areaLayout.follow();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/scene.h"
+#include "ui/VisibleArea.h"
 
 // One incoming invitation: the games service's id and the inviter's name.
 struct Invitation {
@@ -62,6 +63,7 @@ public:
 private:
     std::deque<Invitation> invitations;
     eng::RefPtr<eng::Node> notifyNode;
+    AreaLayout areaLayout;
     // A banner is up and its buttons have not been used.
     bool showing = false;
 };

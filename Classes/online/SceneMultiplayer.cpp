@@ -142,6 +142,8 @@ bool SceneMultiplayer::init() {
     menu->setPosition(VisibleArea::current().centre());
     addChild(menu, 0, kRoomMenuTag);
     roomMenuNode = menu.get();
+    areaLayout.pin(roomMenuNode, AreaLayout::X::CENTRE, AreaLayout::Y::CENTRE);
+    areaLayout.follow();
     if (layerGameplay) layerGameplay->setTag(kBoardTag);
     layerNodes = {roomMenuNode};
     if (layerGameplay) layerNodes.push_back(layerGameplay);
@@ -624,7 +626,7 @@ void SceneMultiplayer::onShowThisAttack(eng::Ref*) {
     if (hudLayer) {
         eng::Vec2 textPos(0, 336);
         if (layerGameplay && layerGameplay->getTable())
-            textPos += layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f);
+            textPos += layerGameplay->toWorld(layerGameplay->getTable()->calculateNodePosition(9.5f, 4.5f));
         EffectManager::getInstance()->runEffect(lastScorePosition, hudLayer->getPlayerWorldPos(false),
                                                 textPos, lines, true, nullptr);
     }

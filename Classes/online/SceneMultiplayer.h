@@ -20,6 +20,7 @@
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
 #include "gameplay/SceneGameplay.h"
+#include "ui/VisibleArea.h"
 #include "services/host/NativeUtils.h"
 
 class LayerHudMulti;
@@ -172,6 +173,8 @@ private:
     // An emotion bubble on the opponent's side a moment from now.
     void showEmotionLater(int32_t bonus);
 
+    // The room menu keeps to the middle of the visible area.
+    AreaLayout areaLayout;
     int32_t currentLayer = 0;
     int32_t matchState = MATCH_IDLE;
     std::vector<eng::Node*> layerNodes;

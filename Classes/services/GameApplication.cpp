@@ -75,7 +75,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     logStep(2, "stats off");
     director->setAnimationInterval(1.0 / 60);
     logStep(3, "60 frames a second");
-    director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, eng::ResolutionPolicy::FIXED_HEIGHT);
+    // The whole design area shows in every window: 1136 points high and wider
+    // in a window wider than 640:1136, 640 wide and taller in a narrower one.
+    director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, eng::ResolutionPolicy::EXPAND);
     logStep(4, "design resolution");
     eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
     logStep(5, "search paths");

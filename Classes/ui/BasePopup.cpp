@@ -52,7 +52,9 @@ bool BasePopup::init() {
     VisibleArea area = VisibleArea::current();
     visibleSize = area.size;
     visibleOrigin = area.origin;
-    laidCentre_ = area.centre();
+    areaLayout_.follow([this](const VisibleArea& now, const VisibleArea& before) {
+        setPosition(getPosition() + (now.centre() - before.centre()));
+    });
     setVisible(false);
     return true;
 }
@@ -175,14 +177,4 @@ void BasePopup::onHidden() {
     if (touchBlockLayer) touchBlockLayer->setVisible(false);
     reset();
     PopupManager::getInstance()->popFrontShowPopup(this, false);
-}
-
-void BasePopup::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-                      uint32_t parentFlags) {
-    eng::Vec2 centre = VisibleArea::current().centre();
-    if (centre != laidCentre_) {
-        setPosition(getPosition() + (centre - laidCentre_));
-        laidCentre_ = centre;
-    }
-    eng::Layer::visit(renderer, parentTransform, parentFlags);
 }

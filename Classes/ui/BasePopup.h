@@ -74,10 +74,6 @@ public:
     eng::LayerColor* getTouchBlockLayer() const { return touchBlockLayer.get(); }
     size_t getStateListenerCount() const { return stateListeners.size(); }
 
-    // Keeps the popup centred when the window changes shape after it was made.
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-               uint32_t parentFlags) override;
-
 protected:
     eng::RefPtr<eng::LayerColor> darkLayer;
     std::vector<StateListener> stateListeners;
@@ -97,6 +93,6 @@ private:
 
     eng::RefPtr<eng::EventListenerTouchOneByOne> darkListener_;
     eng::RefPtr<eng::EventListenerTouchOneByOne> blockListener_;
-    // The centre the content was last placed for.
-    eng::Vec2 laidCentre_;
+    // Keeps the popup centred when the window changes shape after it was made.
+    AreaLayout areaLayout_;
 };

@@ -19,7 +19,7 @@ bool BasePopupMulti::init() {
     contentNode->setPosition(eng::Vec2::ZERO);
     addChild(contentNode);
     contentNode->setCascadeOpacityEnabled(true);
-    laidOn_ = VisibleArea::current();
+    areaLayout_.follow([this](const VisibleArea& area, const VisibleArea&) { fitToVisibleArea(area); });
     setVisible(false);
     return true;
 }
@@ -99,15 +99,7 @@ std::function<void()> BasePopupMulti::whileShowing(std::function<void()> action)
 }
 
 void BasePopupMulti::fitToVisibleArea(const VisibleArea& area) {
-    laidOn_ = area;
     backgroundLayer->setPosition(area.origin);
     backgroundLayer->setContentSize(area.size);
     contentNode->setPosition(area.centre());
-}
-
-void BasePopupMulti::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-                           uint32_t parentFlags) {
-    VisibleArea area = VisibleArea::current();
-    if (area != laidOn_) fitToVisibleArea(area);
-    eng::Layer::visit(renderer, parentTransform, parentFlags);
 }

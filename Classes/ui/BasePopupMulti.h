@@ -63,11 +63,6 @@ public:
     // Hide has begun, while the panel still shrinks on screen, does nothing.
     std::function<void()> whileShowing(std::function<void()> action);
 
-    // Keeps the dim layer on the whole window and the panel centred when the
-    // window changes shape.
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-               uint32_t parentFlags) override;
-
 protected:
     bool isShowing = false;
     eng::RefPtr<eng::EventListenerTouchOneByOne> touchListener;
@@ -79,5 +74,7 @@ private:
     void fitToVisibleArea(const VisibleArea& area);
     void removeTouchListener();
 
-    VisibleArea laidOn_;
+    // Keeps the dim layer on the whole window and the panel centred when the
+    // window changes shape.
+    AreaLayout areaLayout_;
 };

@@ -1,7 +1,8 @@
-// The base of every screen scene: the shared background (a picture stretched
-// across the visible width and a decorative strip along the bottom edge and,
-// turned over, along the top edge). When the window changes shape the
-// background is laid out again on the new visible area before it is drawn.
+// The base of every screen scene: the shared background (a picture covering
+// the visible area at its own aspect and a decorative strip along the bottom
+// edge and, turned over, along the top edge, repeated sideways in a wide
+// area). When the window changes shape the background is laid out again on
+// the new visible area at once.
 #pragma once
 
 #include "engine/core/scene.h"
@@ -31,13 +32,11 @@ public:
     };
     static BGSprites addBG(eng::Node* parent, bool background, bool bottom, bool top,
                            const VisibleArea& area);
-    // Places and stretches the pictures on the area.
+    // Places the pictures on the area: the background scaled evenly to cover
+    // it, the strips along its width.
     static void layoutBG(const BGSprites& sprites, const VisibleArea& area);
-
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-               uint32_t parentFlags) override;
 
 private:
     BGSprites bg_;
-    VisibleArea laidOn_;
+    AreaLayout layout_;
 };

@@ -67,6 +67,7 @@ bool PopupLoading::init() {
     addChild(message_, 0, kMessageTag);
 
     fitToVisibleArea(VisibleArea::current());
+    areaLayout_.follow([this](const VisibleArea& area, const VisibleArea&) { fitToVisibleArea(area); });
     setVisible(false);
     return true;
 }
@@ -78,7 +79,6 @@ void PopupLoading::startSpinning() {
 }
 
 void PopupLoading::fitToVisibleArea(const VisibleArea& area) {
-    laidOn_ = area;
     setPosition(area.origin);
     setContentSize(area.size);
     const float midX = area.size.width / 2, midY = area.size.height / 2;
@@ -174,11 +174,4 @@ void PopupLoading::onExit() {
     resetCallback();
     setVisible(false);
     eng::ui::Layout::onExit();
-}
-
-void PopupLoading::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-                         uint32_t parentFlags) {
-    VisibleArea area = VisibleArea::current();
-    if (area != laidOn_) fitToVisibleArea(area);
-    eng::ui::Layout::visit(renderer, parentTransform, parentFlags);
 }

@@ -43,8 +43,6 @@ public:
 
     void update(float dt) override;
     void onExit() override;
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
-               uint32_t parentFlags) override;
 
     float getShownTime() const { return shownTime; }
     bool hasCancelAction() const { return static_cast<bool>(onCancel); }
@@ -66,5 +64,6 @@ private:
     eng::RefPtr<eng::Sprite> icon_;
     eng::RefPtr<eng::Label> message_;
     eng::RefPtr<ButtonOpacity> cancelButton_;
-    VisibleArea laidOn_;
+    // Keeps the sheet on the whole window as it changes.
+    AreaLayout areaLayout_;
 };

@@ -5,6 +5,7 @@
 #include "engine/actions/action_manager.h"
 #include "engine/base/log.h"
 #include "engine/core/event_dispatcher.h"
+#include "engine/core/notification_center.h"
 #include "engine/core/scene.h"
 #include "engine/core/scheduler.h"
 #include "engine/render/renderer.h"
@@ -25,21 +26,37 @@ Director::Director()
 // ---- display ----
 
 void Director::setFrameSize(float width, float height) {
+    const bool resized = frameSize_ != Size(width, height);
     frameSize_ = Size(width, height);
-    updateWinSize();
+    if (updateWinSize() || resized) displayChanged();
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     designSize_ = Size(width, height);
     policy_ = policy;
-    updateWinSize();
+    if (updateWinSize()) displayChanged();
 }
 
-void Director::updateWinSize() {
-    if (frameSize_.width <= 0 || frameSize_.height <= 0 || designSize_.width <= 0 || designSize_.height <= 0) return;
+void Director::displayChanged() {
+    ++displayChanges_;
+    detail::markDrawDirty();
+    // A finger held across the change would land somewhere else than it
+    // pressed: its gesture ends as the system cancelling it.
+    eventDispatcher_->cancelAllTouches();
+    NotificationCenter::getInstance()->postNotification(kDisplayChangedNotification);
+}
+
+bool Director::updateWinSize() {
+    if (frameSize_.width <= 0 || frameSize_.height <= 0 || designSize_.width <= 0 || designSize_.height <= 0)
+        return false;
+    const Size oldWin = winSize_;
+    const Vec2 oldOrigin = visibleOrigin_;
+    const float oldScale = scale_;
     float sx = frameSize_.width / designSize_.width, sy = frameSize_.height / designSize_.height;
     visibleOrigin_ = Vec2();
-    switch (policy_) {
+    ResolutionPolicy policy = policy_;
+    if (policy == ResolutionPolicy::EXPAND) policy = sx >= sy ? ResolutionPolicy::FIXED_HEIGHT : ResolutionPolicy::FIXED_WIDTH;
+    switch (policy) {
         case ResolutionPolicy::FIXED_HEIGHT:
             scale_ = sy;
             winSize_ = Size(frameSize_.width / sy, designSize_.height);
@@ -62,8 +79,10 @@ void Director::updateWinSize() {
             scale_ = sy;
             winSize_ = designSize_;
             break;
+        case ResolutionPolicy::EXPAND: break;  // resolved above
     }
     detail::markDrawDirty();
+    return winSize_ != oldWin || visibleOrigin_ != oldOrigin || scale_ != oldScale;
 }
 
 Vec2 Director::convertWindowToDesign(float px, float py) const {
@@ -260,7 +279,8 @@ void Director::reset() {
     frameSize_ = Size(640, 1136);
     designSize_ = Size(640, 1136);
     policy_ = ResolutionPolicy::FIXED_HEIGHT;
-    updateWinSize();
+    // Counted for renderers, but not posted: the screens are gone.
+    if (updateWinSize()) ++displayChanges_;
     detail::markDrawDirty();
 }
 

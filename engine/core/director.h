@@ -23,12 +23,20 @@ class Renderer;
 class Scene;
 class Scheduler;
 
-enum class ResolutionPolicy { EXACT_FIT, NO_BORDER, SHOW_ALL, FIXED_HEIGHT, FIXED_WIDTH };
+// How the design size meets the window. EXPAND shows the whole design area
+// in every window and lets the visible area grow past it along one side: as
+// FIXED_HEIGHT (design height, wider) in a window at least as wide as the
+// design shape, as FIXED_WIDTH (design width, taller) in a narrower one.
+enum class ResolutionPolicy { EXACT_FIT, NO_BORDER, SHOW_ALL, FIXED_HEIGHT, FIXED_WIDTH, EXPAND };
 
 class Director {
 public:
     static Director* getInstance();
     static constexpr float kFadeDuration = 0.5f;
+    // Posted (object: none) right after the frame size, the design size or
+    // the policy changed what the window shows: a new visible origin or size,
+    // or a new scale. Screens lay themselves out again on it.
+    static constexpr const char* kDisplayChangedNotification = "director_display_changed";
 
     // ---- display ----
     // Window (frame) size in pixels.
@@ -42,6 +50,12 @@ public:
     Vec2 getVisibleOrigin() const { return visibleOrigin_; }
     // Pixels per design point.
     float getScaleFactor() const { return scale_; }
+    // Counts the changes of the display (frame size, visible area, scale):
+    // a renderer that keeps pictures of earlier frames draws the whole window
+    // again when it differs from the count it last drew with. Every change
+    // also cancels the touches in progress (a finger's point no longer means
+    // the same place) and posts kDisplayChangedNotification.
+    uint64_t getDisplayChanges() const { return displayChanges_; }
     // Converts a window pixel position (y down) to design points (y up).
     Vec2 convertWindowToDesign(float px, float py) const;
     // The view exists once the platform (or the application) made one.
@@ -125,7 +139,9 @@ private:
     Director();
     void startPendingTransition();
     void finishTransition();
-    void updateWinSize();
+    // Works out the visible area; true when anything the window shows changed.
+    bool updateWinSize();
+    void displayChanged();
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -138,6 +154,7 @@ private:
     Size winSize_{640, 1136};
     Vec2 visibleOrigin_;
     float scale_ = 1;
+    uint64_t displayChanges_ = 0;
     bool hasView_ = false;
     std::string viewName_;
     bool displayStats_ = false;

@@ -45,6 +45,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
         "foreground\n"
         "shot out.png\n"
         "tree tree.json\n"
+        "resize 1280 720\n"
         "quit\n";
     Script s;
     std::string err;
@@ -54,7 +55,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     std::vector<Kind> want{Kind::WAIT, Kind::FRAMES, Kind::DOWN,  Kind::MOVE,       Kind::UP,
                            Kind::CANCEL, Kind::TAP,  Kind::DRAG,  Kind::KEY,        Kind::KEY,
                            Kind::KEY,  Kind::TEXT,   Kind::BACKGROUND, Kind::FOREGROUND, Kind::SHOT,
-                           Kind::TREE, Kind::QUIT};
+                           Kind::TREE, Kind::RESIZE, Kind::QUIT};
     ASSERT_EQ(kinds, want);
     EXPECT_EQ(s.commands[0].line, 3);
     EXPECT_DOUBLE_EQ(s.commands[0].seconds, 0.5);
@@ -66,6 +67,8 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(s.commands[10].text, "Q");
     EXPECT_EQ(s.commands[11].text, "Hello # not a comment");
     EXPECT_EQ(s.commands[14].text, "out.png");
+    EXPECT_EQ(s.commands[16].width, 1280);
+    EXPECT_EQ(s.commands[16].height, 720);
 }
 
 TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
@@ -92,6 +95,10 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"await 5\n", "line 1: await needs seconds and a text"},
         {"await soon Server\n", "line 1: await needs seconds and a text"},
         {"await 0 Server\n", "line 1: await needs seconds and a text"},
+        {"resize 400\n", "line 1: resize needs the window's width and height"},
+        {"resize 400.5 900\n", "line 1: resize needs the window's width and height"},
+        {"resize 99 900\n", "line 1: resize needs the window's width and height"},
+        {"resize 400 8193\n", "line 1: resize needs the window's width and height"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);
@@ -118,6 +125,10 @@ public:
     }
     void enterBackground() override { lifecycle.push_back("background"); }
     void enterForeground() override { lifecycle.push_back("foreground"); }
+    bool resize(int width, int height) override {
+        eng::Director::getInstance()->setFrameSize(float(width), float(height));
+        return true;
+    }
     bool finished() const override { return false; }
     int frames = 0;
     std::function<void()> onFrame;
@@ -227,6 +238,15 @@ TEST_F(ScriptPlayTest, AwaitRunsFramesUntilEachAwaitedLineIsLoggedOrTimesOut) {
     EXPECT_LT(host.frames, 10 + 60);
 }
 
+TEST_F(ScriptPlayTest, ResizeChangesTheWindowBetweenFramesAndEndsAHeldTouch) {
+    bool quit = false;
+    std::string err;
+    ASSERT_EQ(play("down 5 5\nframes 1\nresize 400 900\nup 5 5\nframes 1\n", quit, err), 0) << err;
+    EXPECT_EQ(eng::Director::getInstance()->getFrameSize(), eng::Size(400, 900));
+    EXPECT_EQ(events, (std::vector<std::string>{"began 0 5,5 @0", "cancelled 0 5,5 @1"}));
+    EXPECT_EQ(host.frames, 2);
+}
+
 TEST_F(ScriptPlayTest, AFailedScreenshotStopsTheRunNamingTheLine) {
     bool quit = false;
     std::string err;
@@ -252,7 +272,8 @@ TEST_F(ProgramTest, UnknownScriptCommandExitsNonZeroNamingTheLine) {
 TEST_F(ProgramTest, BadOptionsAreRefused) {
     for (const char* args :
          {"--frames", "--frames ten", "--seed -1", "--wobble", "--nats-url", "--player-name ''", "--level 0:1",
-          "--level 2", "--level a:b"}) {
+          "--level 2", "--level a:b", "--window", "--window 400", "--window 400x", "--window 99x900",
+          "--window 400x9000", "--window 400*900"}) {
         SCOPED_TRACE(args);
         RunResult r = runProgram(std::string("--headless ") + args);
         EXPECT_EQ(r.status, 2);
@@ -281,8 +302,54 @@ TEST_F(ProgramTest, HeadlessRunSavesTheLastFrameAndTheTreeWithoutADisplay) {
     EXPECT_TRUE(doc["children"].IsArray());
     EXPECT_GT(doc["children"].Size(), 0u);
 
+    // The root tells what the window shows.
+    EXPECT_EQ(doc["window"]["w"].GetInt(), 640);
+    EXPECT_EQ(doc["window"]["h"].GetInt(), 1136);
+    EXPECT_DOUBLE_EQ(doc["visibleArea"]["w"].GetDouble(), 640);
+    EXPECT_DOUBLE_EQ(doc["visibleArea"]["h"].GetDouble(), 1136);
+
     // Without a script: --frames alone, then exit 0.
     RunResult plain = runProgram("--headless --frames 60 --screenshot " + dir + "/plain.png --data-dir " + dir);
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(access((dir + "/plain.png").c_str(), F_OK), 0);
+}
+
+TEST_F(ProgramTest, WindowSetsTheHeadlessFrameAndResizeChangesItMidRun) {
+    // A phone of today's shape, then a landscape laptop, then a narrow phone.
+    write("s.txt", "wait 0.5\nshot " + dir + "/phone.png\ntree " + dir + "/phone.json\nresize 1280 720\n" +
+                       "tree " + dir + "/laptop.json\nframes 1\nshot " + dir + "/laptop.png\nresize 360 800\n" +
+                       "frames 1\ntree " + dir + "/narrow.json\nquit\n");
+    RunResult r = runProgram("--headless --window 400x900 --data-dir " + dir + "/data --script " + dir + "/s.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    struct Shot {
+        const char* png;
+        int w, h;
+    };
+    for (const Shot& shot : {Shot{"/phone.png", 400, 900}, Shot{"/laptop.png", 1280, 720}}) {
+        SDL_Surface* s = IMG_Load((dir + shot.png).c_str());
+        ASSERT_NE(s, nullptr) << shot.png;
+        EXPECT_EQ(s->w, shot.w);
+        EXPECT_EQ(s->h, shot.h);
+        SDL_FreeSurface(s);
+    }
+    struct Tree {
+        const char* file;
+        int w, h;
+        double visibleW, visibleH;
+    };
+    // The whole design area shows: taller than 1136 in the narrow windows,
+    // wider than 640 in the landscape one.
+    for (const Tree& t : {Tree{"/phone.json", 400, 900, 640, 1440}, Tree{"/laptop.json", 1280, 720, 2019.56, 1136},
+                          Tree{"/narrow.json", 360, 800, 640, 1422.22}}) {
+        SCOPED_TRACE(t.file);
+        rapidjson::Document doc = test_support::json(dir + t.file);
+        ASSERT_TRUE(doc.IsObject());
+        EXPECT_EQ(doc["window"]["w"].GetInt(), t.w);
+        EXPECT_EQ(doc["window"]["h"].GetInt(), t.h);
+        EXPECT_DOUBLE_EQ(doc["visibleArea"]["x"].GetDouble(), 0);
+        EXPECT_NEAR(doc["visibleArea"]["w"].GetDouble(), t.visibleW, 0.01);
+        EXPECT_NEAR(doc["visibleArea"]["h"].GetDouble(), t.visibleH, 0.01);
+        // The scene covers the area at once, before a frame is drawn.
+        EXPECT_NEAR(doc["w"].GetDouble(), t.visibleW, 0.01);
+    }
 }

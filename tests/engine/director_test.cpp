@@ -106,6 +106,74 @@ TEST_F(DirectorTest, FixedHeightKeepsTheDesignHeightAndFollowsTheWindowsAspect) 
     EXPECT_TRUE(director->convertWindowToDesign(160, 568).fuzzyEquals(Vec2(320, 0), 1e-3f));
 }
 
+TEST_F(DirectorTest, ExpandShowsTheWholeDesignAreaAndGrowsAlongTheWindowsLongerSide) {
+    // Visible size for each window: 1136 high where the window is at least
+    // as wide as 640:1136, else 640 wide and taller.
+    struct Case {
+        float w, h, visibleW, visibleH;
+    };
+    for (const Case& c : {Case{640, 1136, 640, 1136}, Case{1280, 2272, 640, 1136}, Case{360, 800, 640, 1422.22f},
+                          Case{400, 900, 640, 1440}, Case{540, 960, 640, 1137.78f}, Case{768, 1024, 852, 1136},
+                          Case{1136, 640, 2016.4f, 1136}, Case{1920, 1080, 2019.56f, 1136}}) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        director->setFrameSize(c.w, c.h);
+        director->setDesignResolutionSize(640, 1136, ResolutionPolicy::EXPAND);
+        EXPECT_NEAR(director->getVisibleSize().width, c.visibleW, 1e-2f);
+        EXPECT_NEAR(director->getVisibleSize().height, c.visibleH, 1e-2f);
+        EXPECT_EQ(director->getVisibleOrigin(), Vec2());
+        // The window's corners are the visible area's.
+        EXPECT_TRUE(director->convertWindowToDesign(0, 0).fuzzyEquals(Vec2(0, c.visibleH), 1e-2f));
+        EXPECT_TRUE(director->convertWindowToDesign(c.w, c.h).fuzzyEquals(Vec2(c.visibleW, 0), 1e-2f));
+    }
+}
+
+TEST_F(DirectorTest, AChangeOfTheDisplayIsCountedPostedOnceAndCancelsHeldTouches) {
+    director->setDesignResolutionSize(640, 1136, ResolutionPolicy::EXPAND);
+    auto scene = Scene::create();
+    director->runWithScene(scene);
+    std::vector<std::string> touch;
+    auto listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        touch.push_back("began");
+        return true;
+    };
+    listener->onTouchEnded = [&](Touch*, Event*) { touch.push_back("ended"); };
+    listener->onTouchCancelled = [&](Touch*, Event*) { touch.push_back("cancelled"); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene.get());
+    int posts = 0;
+    int seenChanges = -1;
+    NotificationCenter::getInstance()->addObserver(
+        this,
+        [&](Ref*) {
+            ++posts;
+            seenChanges = int(director->getDisplayChanges());
+        },
+        Director::kDisplayChangedNotification);
+
+    struct Step {
+        float w, h;
+        bool changes;  // what the window shows is new
+    };
+    const Step steps[] = {{640, 1136, false}, {400, 900, true},   {400, 900, false},
+                          {800, 1800, true},  {1920, 1080, true}, {1920, 1080, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        touch.clear();
+        director->getEventDispatcher()->touchBegan(0, Vec2(10, 10));
+        const uint64_t before = director->getDisplayChanges();
+        const int postsBefore = posts;
+        director->setFrameSize(s.w, s.h);
+        EXPECT_EQ(director->getDisplayChanges(), before + (s.changes ? 1 : 0));
+        EXPECT_EQ(posts, postsBefore + (s.changes ? 1 : 0));
+        if (s.changes) {
+            EXPECT_EQ(seenChanges, int(director->getDisplayChanges())) << "counted before it is posted";
+        }
+        director->getEventDispatcher()->touchEnded(0, Vec2(10, 10));
+        EXPECT_EQ(touch, (std::vector<std::string>{"began", s.changes ? "cancelled" : "ended"}));
+    }
+    NotificationCenter::getInstance()->removeObserver(this, Director::kDisplayChangedNotification);
+}
+
 TEST_F(DirectorTest, EachFrameAdvancesTheClockByExactlyOneSixtieth) {
     director->runWithScene(Scene::create());
     step(60);

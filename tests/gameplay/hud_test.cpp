@@ -58,7 +58,8 @@ TEST_F(Hud, TheClassicFormShowsTheCupBetweenTheScoreAndTheBestUnderThePauseButto
     EXPECT_EQ(hud()->getScoreLabel()->getOutlineColor(), eng::Color4B(0, 227, 255, 255));
     ButtonOpacity* pause = hud()->getPauseButton();
     ASSERT_NE(pause, nullptr);
-    EXPECT_FLOAT_EQ(at(pause).x, win.width - pause->getContentSize().width / 2 + 10);
+    // Its picture ends on the right edge.
+    EXPECT_FLOAT_EQ(at(pause).x, win.width - pause->getContentSize().width / 2);
     EXPECT_FLOAT_EQ(at(pause).y, centre.y + 450);
     for (const void* puzzleWidget :
          {(const void*)hud()->getLevelLabel(), (const void*)hud()->getHintButton(),

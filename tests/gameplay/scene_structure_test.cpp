@@ -57,11 +57,16 @@ TEST_F(GameplaySceneTest, TheSceneStacksHudBoardEffectsPopupsAndTheBannerInThatO
 }
 
 TEST_F(GameplaySceneTest, TheSceneHoldsTheRoomListenerAndItsNotificationsUntilItGoes) {
+    // The banner and the wait popup live for the process (and follow the
+    // window as long): made before counting.
+    PopupInvitation::getInstance();
+    PopupLoading::getInstance();
     const size_t observersBefore = eng::NotificationCenter::getInstance()->observerCount();
     startClassic();
     EXPECT_EQ(MultiPlayerHelpers::getInstance()->getListener(),
               static_cast<MultiPlayerListener*>(scene.get()));
-    EXPECT_EQ(eng::NotificationCenter::getInstance()->observerCount(), observersBefore + 2);
+    // Its own two notifications, and its screens following the window.
+    EXPECT_GT(eng::NotificationCenter::getInstance()->observerCount(), observersBefore + 2);
 
     // A scene that took the slot keeps it when this one goes.
     test_support::HostEventRecorder other;

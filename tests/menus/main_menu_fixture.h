@@ -12,6 +12,16 @@
 
 namespace menus_test {
 
+// A new main menu run as the first scene. Unless asked, no sign-in of its
+// own starts (a later start with both keys false).
+inline eng::RefPtr<SceneMainMenu> runMainMenu(bool firstStart = false) {
+    if (!firstStart) UserDefaultEnc::getInstance()->setBoolForKey("key_firstsignin", false);
+    auto menu = SceneMainMenu::create();
+    EXPECT_TRUE(menu);
+    if (menu) eng::Director::getInstance()->runWithScene(menu.get());
+    return menu;
+}
+
 class MainMenuTest : public scenetest::SceneTest {
 protected:
     void TearDown() override {
@@ -21,11 +31,8 @@ protected:
     // A new main menu run as the first scene, one frame in. Unless asked,
     // no sign-in of its own starts (a later start with both keys false).
     SceneMainMenu* openMenu(bool firstStart = false) {
-        if (!firstStart) UserDefaultEnc::getInstance()->setBoolForKey("key_firstsignin", false);
-        menu = SceneMainMenu::create();
-        EXPECT_TRUE(menu);
+        menu = runMainMenu(firstStart);
         if (!menu) return nullptr;
-        eng::Director::getInstance()->runWithScene(menu.get());
         frames(1);
         return menu.get();
     }

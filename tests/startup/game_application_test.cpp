@@ -42,6 +42,11 @@ TEST_F(GameApplicationTest, AFreshStartRunsTheLaunchStepsInOrderAndStartsTheTuto
     auto* d = eng::Director::getInstance();
     EXPECT_EQ(d->getViewName(), "TarvolinBattle");
     EXPECT_EQ(d->getWinSize().height, 1136);
+    // The whole design area shows in a window narrower than its shape too:
+    // a phone of today's shape gets a taller area, not a cut one.
+    d->setFrameSize(400, 900);
+    EXPECT_EQ(d->getVisibleSize(), eng::Size(640, 1440));
+    d->setFrameSize(640, 1136);
     EXPECT_EQ(eng::FileUtils::getInstance()->getSearchPaths(),
               (std::vector<std::string>{"images", "languages", "packer_plists", "fonts"}));
     EXPECT_NE(d->getRunningScene(), nullptr);

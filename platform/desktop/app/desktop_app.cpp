@@ -151,7 +151,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
 const char* usageText() {
     return "usage: tarvolin [--headless] [--frames N] [--screenshot FILE] [--script FILE]\n"
            "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--editor]\n"
-           "                [--online]\n"
+           "                [--online] [--window WxH]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
            "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
 }
@@ -205,6 +205,19 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             }
             o.levelPackage = static_cast<int>(package);
             o.level = static_cast<int>(level);
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            const std::string text = v;
+            const size_t x = text.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(text.substr(0, x).c_str(), kMinWindowSide, kMaxWindowSide, w) ||
+                !parseInt(text.substr(x + 1).c_str(), kMinWindowSide, kMaxWindowSide, h)) {
+                error = "--window needs a width and a height in pixels from " + std::to_string(kMinWindowSide) +
+                        " to " + std::to_string(kMaxWindowSide) + ", as in 400x900, not '" + text + "'";
+                return false;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else if (a == "--screenshot" || a == "--data-dir" || a == "--assets" || a == "--script") {
             if (!value(v)) return false;
             if (!*v) {
@@ -300,8 +313,8 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     SDL_Window* window = nullptr;
     std::unique_ptr<RenderTarget> target;
     if (!opt.headless) {
-        int w = 0, h = 0;
-        windowSizeForScreen(viewW, w, h);
+        int w = opt.windowWidth, h = opt.windowHeight;
+        if (w <= 0 || h <= 0) windowSizeForScreen(viewW, w, h);
         window = SDL_CreateWindow("Tarvolin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) {
@@ -321,7 +334,9 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                 SDL_StopTextInput();
         });
     } else {
-        target = createOffscreenTarget(static_cast<int>(viewW), static_cast<int>(kDesignH));
+        const bool sized = opt.windowWidth > 0 && opt.windowHeight > 0;
+        target = createOffscreenTarget(sized ? opt.windowWidth : static_cast<int>(viewW),
+                                       sized ? opt.windowHeight : static_cast<int>(kDesignH));
     }
 
     auto* director = eng::Director::getInstance();
@@ -331,7 +346,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         director->setFrameSize(static_cast<float>(w), static_cast<float>(h));
         director->setRenderer(target->renderer());
     }
-    director->setDesignResolutionSize(kDesignW, kDesignH, eng::ResolutionPolicy::FIXED_HEIGHT);
+    director->setDesignResolutionSize(kDesignW, kDesignH, eng::ResolutionPolicy::EXPAND);
     director->setAnimationInterval(1.0 / 60.0);
 
     int status = 0;

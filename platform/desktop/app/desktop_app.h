@@ -31,6 +31,11 @@ struct Options {
     int level = 0;
     // --editor: open the level editor, in a window as wide as it is laid out for.
     bool editor = false;
+    // --window WxH: the window's size in pixels (the off-screen frame's in a
+    // headless run); 0: the default (a window of the view's shape as tall as
+    // the screen allows; headless, the view's size).
+    int windowWidth = 0;
+    int windowHeight = 0;
     // --online: start in the online match's room menu.
     bool online = false;
     bool help = false;

@@ -35,6 +35,7 @@ public:
         d->drawScene(true);  // the window shows the frame again (and textures go back to it)
         return ok;
     }
+    bool resize(int, int) override { return true; }
 
 private:
     std::unique_ptr<eng::WindowRenderer> r_;
@@ -53,6 +54,19 @@ public:
         // still saves the current picture.
         if (eng::Director::getInstance()->getDrawnFrames() == 0) eng::Director::getInstance()->drawScene(true);
         return r_->saveToPNG(path);
+    }
+    bool resize(int w, int h) override {
+        if (w == r_->getWidth() && h == r_->getHeight()) return true;
+        auto resized = eng::OffscreenRenderer::create(w, h);
+        if (!resized) {
+            eng::logPrint(eng::LogPriority::Error, "desktop", "no off-screen target of %d x %d", w, h);
+            return false;
+        }
+        auto* d = eng::Director::getInstance();
+        const bool current = d->getRenderer() == r_.get();
+        r_ = std::move(resized);
+        if (current) d->setRenderer(r_.get());
+        return true;
     }
 
 private:

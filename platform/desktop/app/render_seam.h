@@ -23,6 +23,9 @@ public:
     virtual void drawableSize(int& w, int& h) const = 0;
     // Saves the last drawn frame as a PNG; false (logged) on failure.
     virtual bool savePNG(const std::string& path) = 0;
+    // An off-screen target takes a new size in pixels (and becomes the
+    // director's renderer again); a window's follows the window by itself.
+    virtual bool resize(int w, int h) = 0;
 };
 
 std::unique_ptr<RenderTarget> createWindowTarget(SDL_Window* window);

@@ -18,6 +18,22 @@ Runner::Runner(const Options& o, SDL_Window* window, RenderTarget* target, eng::
     last_ = SDL_GetPerformanceCounter();
 }
 
+bool Runner::resize(int width, int height) {
+    if (window_) {
+        SDL_SetWindowSize(window_, width, height);
+        SDL_PumpEvents();
+        updateFrameSize();
+        return true;
+    }
+    if (!target_) {
+        eng::Director::getInstance()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        return true;
+    }
+    if (!target_->resize(width, height)) return false;
+    updateFrameSize();
+    return true;
+}
+
 void Runner::handleEvent(const SDL_Event& e) {
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     switch (e.type) {

@@ -60,6 +60,10 @@ public:
         app_->applicationWillEnterForeground();
     }
 
+    // A window is set to the size and the frame follows what it became; a
+    // headless run's off-screen frame takes the size itself.
+    bool resize(int width, int height) override;
+
     // Free-running: frames until the window closes, the frame limit or end().
     void runFree() {
         while (!finished()) {
@@ -101,7 +105,7 @@ private:
         int w = 0, h = 0;
         if (target_)
             target_->drawableSize(w, h);
-        else
+        else if (window_)
             SDL_GetWindowSize(window_, &w, &h);
         if (w > 0 && h > 0) eng::Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
     }

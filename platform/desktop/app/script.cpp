@@ -231,6 +231,15 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
             if (w.size() != 2 || (w[1] != "begin" && w[1] != "none"))
                 return fail("allocations needs begin or none: allocations begin|none");
             c.kind = w[1] == "begin" ? Kind::ALLOCATIONS_BEGIN : Kind::ALLOCATIONS_NONE;
+        } else if (name == "resize") {
+            if (!nums(2, v) || v[0] != std::floor(v[0]) || v[1] != std::floor(v[1]) || v[0] < kMinWindowSide ||
+                v[1] < kMinWindowSide || v[0] > kMaxWindowSide || v[1] > kMaxWindowSide)
+                return fail("resize needs the window's width and height in pixels, whole numbers from " +
+                            std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+                            ": resize W H");
+            c.kind = Kind::RESIZE;
+            c.width = static_cast<int>(v[0]);
+            c.height = static_cast<int>(v[1]);
         } else if (name == "shot" || name == "tree") {
             if (w.size() != 2) return fail(name + " needs a file name: " + name + " FILE");
             c.kind = name == "shot" ? Kind::SHOT : Kind::TREE;
@@ -307,6 +316,13 @@ int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::
             case Kind::TEXT: eng::TextInput::deliverText(c.text); break;
             case Kind::BACKGROUND: host.enterBackground(); break;
             case Kind::FOREGROUND: host.enterForeground(); break;
+            case Kind::RESIZE:
+                if (!host.resize(c.width, c.height)) {
+                    error = "line " + std::to_string(c.line) + ": the window could not take " +
+                            std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels";
+                    return 1;
+                }
+                break;
             case Kind::SHOT:
                 if (!host.saveScreenshot(c.text)) {
                     error = "line " + std::to_string(c.line) + ": screenshot " + c.text + " could not be saved";

@@ -13,11 +13,12 @@ namespace desktop {
 
 struct ScriptCommand {
     enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT,
-                      AWAIT, ALLOCATIONS_BEGIN, ALLOCATIONS_NONE };
+                      AWAIT, ALLOCATIONS_BEGIN, ALLOCATIONS_NONE, RESIZE };
     Kind kind;
     int line = 0;        // 1-based line in the script
     double seconds = 0;  // wait, drag; await: the most wall-clock seconds
     int frames = 0;      // frames
+    int width = 0, height = 0;  // resize: the window's new size in pixels
     eng::Vec2 a, b;      // points (design, y up, from the visible origin)
     std::string text;    // key name, typed text, file name, awaited log text
 };
@@ -30,6 +31,10 @@ struct Script {
 // to "line N: ..." naming the line and what is wrong with it.
 bool parseScript(const std::string& source, Script& out, std::string& error);
 
+// The sides a window may be given (--window, resize), in pixels.
+constexpr int kMinWindowSide = 100;
+constexpr int kMaxWindowSide = 8192;
+
 // What a script acts on; the desktop program and tests implement it.
 class ScriptHost {
 public:
@@ -39,6 +44,9 @@ public:
     virtual bool saveScreenshot(const std::string& path) = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // The window takes this size in pixels (the off-screen frame in a
+    // headless run), as when the user drags its corner; false when it cannot.
+    virtual bool resize(int width, int height) = 0;
     // True once the run should stop (window closed, frame limit, quit).
     virtual bool finished() const = 0;
     // True when frame() itself keeps to the wall clock (a window); an await

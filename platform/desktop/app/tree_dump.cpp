@@ -4,6 +4,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -39,6 +40,31 @@ double round2(double v) {
 
 void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.StartObject();
+    if (depth == 0) {
+        // What the window shows: the visible area in design points and the
+        // window's size in pixels.
+        auto* director = eng::Director::getInstance();
+        const eng::Vec2 origin = director->getVisibleOrigin();
+        const eng::Size visible = director->getVisibleSize(), frame = director->getFrameSize();
+        w.Key("visibleArea");
+        w.StartObject();
+        w.Key("x");
+        w.Double(round2(origin.x));
+        w.Key("y");
+        w.Double(round2(origin.y));
+        w.Key("w");
+        w.Double(round2(visible.width));
+        w.Key("h");
+        w.Double(round2(visible.height));
+        w.EndObject();
+        w.Key("window");
+        w.StartObject();
+        w.Key("w");
+        w.Int(static_cast<int>(std::lround(frame.width)));
+        w.Key("h");
+        w.Int(static_cast<int>(std::lround(frame.height)));
+        w.EndObject();
+    }
     w.Key("type");
     str(w, n.getTypeName());
     w.Key("name");
@@ -62,6 +88,21 @@ void dumpNode(Writer& w, const eng::Node& n, int depth) {
     w.Double(round2(n.getAnchorPoint().x));
     w.Key("ay");
     w.Double(round2(n.getAnchorPoint().y));
+    // The content rectangle's bounding box in world points.
+    {
+        const eng::Size& c = n.getContentSize();
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (const eng::Vec2& corner : {eng::Vec2(0, 0), eng::Vec2(c.width, 0), eng::Vec2(0, c.height),
+                                        eng::Vec2(c.width, c.height)}) {
+            const eng::Vec2 p = t.apply(corner);
+            lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+            hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+        }
+        w.Key("box");
+        w.StartArray();
+        for (float v : {lo[0], lo[1], hi[0], hi[1]}) w.Double(round2(v));
+        w.EndArray();
+    }
     w.Key("visible");
     w.Bool(n.isVisible());
     w.Key("opacity");
