@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,23 @@ inline std::string fixtureUrl() {
 }
 inline std::string serverConf() {
     return std::string(TARVOLIN_SOURCE_ROOT) + "/scripts/nats-rooms.conf";
+}
+// The fixture's server as players on a network get it: a user per player
+// (ann, bob, carol, dan, mallory), TLS with a certificate of its own.
+inline std::string secureUrl() {
+    return test_support::fixtureServerUrl(TARVOLIN_NATS_SECURE_DIR);
+}
+inline std::string passwordFileOf(const std::string& user) {
+    return std::string(TARVOLIN_NATS_SECURE_DIR) + "/setup/players/" + user + ".password";
+}
+inline std::string passwordOf(const std::string& user) {
+    std::ifstream in(passwordFileOf(user));
+    std::string pw;
+    std::getline(in, pw);
+    return pw;
+}
+inline std::string authorityFile() {
+    return std::string(TARVOLIN_NATS_SECURE_DIR) + "/setup/tls/ca.pem";
 }
 // A lobby of its own for each test, so tests side by side on the fixture's
 // server never meet.
@@ -93,7 +111,7 @@ struct PlayerSetup {
     std::string name;
     std::string url;
     std::string lobby;
-    std::string user, password, token;
+    std::string user, password, token, caFile;
     // Whom the invitation picker names (nothing: the picker is cancelled).
     std::optional<std::string> invitee;
     // Short beats so that silence is noticed quickly in tests.
@@ -114,6 +132,7 @@ public:
         o.rooms.user = s.user;
         o.rooms.password = s.password;
         o.rooms.token = s.token;
+        o.rooms.caFile = s.caFile;
         o.rooms.beatInterval = s.beat;
         o.rooms.peerTimeout = s.peerTimeout;
         o.rooms.inviteRepeat = 250ms;
