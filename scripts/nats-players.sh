@@ -12,7 +12,7 @@
 # names and addresses the players reach it by, signed by an authority of
 # DIR's own: DIR/tls/ca.pem is what the players trust, DIR/tls/ca-key.pem
 # stays with the server's operator. --run starts nats-server afterwards.
-# A player name is 1 to 32 of a-z, A-Z, 0-9, '-' and '_'. Needs nats-server,
+# A player name (the user name friends invite) is 1 to 32 of a-z, 0-9, '-' and '_'. Needs nats-server,
 # openssl and mkpasswd (scripts/setup.sh installs them).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,8 +34,8 @@ while [ $# -gt 0 ]; do
     --run) run=1; shift ;;
     -*) usage ;;
     *)
-        if ! printf '%s' "$1" | grep -Eq '^[A-Za-z0-9_-]{1,32}$'; then
-            echo "$0: '$1' is not a player name (1 to 32 of a-z, A-Z, 0-9, '-', '_')" >&2
+        if ! printf '%s' "$1" | grep -Eq '^[a-z0-9_-]{1,32}$'; then
+            echo "$0: '$1' is not a player name (1 to 32 of a-z, 0-9, '-', '_')" >&2
             exit 2
         fi
         players="$players $1"

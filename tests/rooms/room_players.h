@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/desktop/host/RoomWire.h"
 #include "services/host/HostCalls.h"
 #include "services/host/MultiPlayerHelpers.h"
+#include "support/nats_intruder.h"
 #include "support/nats_server.h"
 #include "support/scratch_files.h"
 
@@ -198,6 +200,28 @@ inline bool connectAll(const std::vector<Player*>& players) {
             if (!p->connected()) return false;
         return true;
     });
+}
+
+// Bob hears every one of Alice's texts, in order, while a third client
+// sends all it can to Bob's hand-shakes, his invitations and the lobby.
+inline void expectEveryTextThroughAFlood(Player& a, Player& b, test_support::NatsIntruder& intruder,
+                                         const std::vector<std::pair<std::string, std::string>>& targets) {
+    std::atomic<int> flooded{0};
+    std::thread flood([&] { flooded = intruder.flood(targets, 300000, 4s); });
+    std::vector<std::string> expected;
+    for (int k = 0; k < 300; ++k) {
+        std::string text = "move " + std::to_string(k);
+        a.send(text);
+        expected.push_back("message:" + text);
+        runUntil([] { return false; }, 5ms);
+    }
+    EXPECT_TRUE(runUntil([&] { return b.log->with("message:").size() >= expected.size(); }, 20s));
+    flood.join();
+    EXPECT_GT(flooded, 10000);
+    EXPECT_EQ(b.log->with("message:"), expected);
+    EXPECT_TRUE(a.log->with("peerleft:").empty() && b.log->with("peerleft:").empty());
+    b.send("still there");
+    EXPECT_TRUE(runUntil([&] { return a.log->has("message:still there"); }));
 }
 
 }  // namespace rooms_test

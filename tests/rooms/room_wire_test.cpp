@@ -76,8 +76,8 @@ TEST(RoomWire, SubjectsCarryTheVersionTheSenderAndTheAddresseeEachOneToken) {
     EXPECT_TRUE(wire::isId(wire::newId()));
     EXPECT_TRUE(wire::isClientId(wire::newId()));
     EXPECT_NE(wire::newId(), wire::newId());
-    for (const char* id : {"ann", "Bob_2", "x-y", "0"}) EXPECT_TRUE(wire::isClientId(id)) << id;
-    for (const char* id : {"", "a.b", "*", ">", "a b", "\xC3\xA9"}) EXPECT_FALSE(wire::isClientId(id)) << id;
+    for (const char* id : {"ann", "bob_2", "x-y", "0"}) EXPECT_TRUE(wire::isClientId(id)) << id;
+    for (const char* id : {"", "Bob", "a.b", "*", ">", "a b", "\xC3\xA9"}) EXPECT_FALSE(wire::isClientId(id)) << id;
 }
 
 TEST(RoomWire, ASubjectReadsBackAsItsSenderAddresseeAndTailOnlyWithinItsLobby) {

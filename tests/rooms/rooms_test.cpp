@@ -534,28 +534,6 @@ TEST_F(HostilePeerTest, InvitationsThatComeDuringAMatchWaitForItsEndAndOnlyAFewO
     ASSERT_TRUE(runUntil([&] { return b.log->has("start:" + carol.room()) && carol.log->has("start:" + carol.room()); }));
 }
 
-// Bob hears every one of Alice's texts, in order, while a third client
-// sends all it can to Bob's hand-shakes, his invitations and the lobby.
-void expectEveryTextThroughAFlood(Player& a, Player& b, test_support::NatsIntruder& intruder,
-                                  const std::vector<std::pair<std::string, std::string>>& targets) {
-    std::atomic<int> flooded{0};
-    std::thread flood([&] { flooded = intruder.flood(targets, 300000, 4s); });
-    std::vector<std::string> expected;
-    for (int k = 0; k < 300; ++k) {
-        std::string text = "move " + std::to_string(k);
-        a.send(text);
-        expected.push_back("message:" + text);
-        if (k % 10 == 0) runUntil([] { return false; }, 10ms);
-    }
-    EXPECT_TRUE(runUntil([&] { return b.log->with("message:").size() >= expected.size(); }, 20s));
-    flood.join();
-    EXPECT_GT(flooded, 10000);
-    EXPECT_EQ(b.log->with("message:"), expected);
-    EXPECT_TRUE(a.log->with("peerleft:").empty() && b.log->with("peerleft:").empty());
-    b.send("still there");
-    EXPECT_TRUE(runUntil([&] { return a.log->has("message:still there"); }));
-}
-
 TEST_F(HostilePeerTest, AFloodOfAsksHandShakesAndInvitationsMakesNoMoveOfTheRoomDrop) {
     Player& a = add("Alice");
     Player& b = add("Bob");

@@ -362,8 +362,8 @@ struct NatsRooms::Core {
         }
         if (withUser && !wire::isClientId(opt.user)) {
             eng::log(
-                "cpp ##### DesktopHost rooms: a NATS user name of 1 to 64 letters, digits, '-' or '_' names a "
-                "player on the wire, and this one does not; no online rooms");
+                "cpp ##### DesktopHost rooms: a NATS user name of 1 to 64 lower-case letters, digits, '-' or '_' "
+                "names a player on the wire, and this one does not; no online rooms");
             return;
         }
         const bool tls = !opt.caFile.empty() || opt.url.rfind("tls://", 0) == 0;
@@ -545,11 +545,16 @@ struct NatsRooms::Core {
         ask(handshake);
     }
 
-    void invite(const std::string& who) {
+    void invite(const std::string& typed) {
         leaveAny();
         if (refuseWithoutServer("MultiInvitePlayers")) return;
-        // With users the invitation goes to the friend's user name, which only
-        // that user can read; without, to the player name.
+        // With users the invitation goes to the friend's user name (lower
+        // case, whatever was typed), which only that user can read; without,
+        // to the player name.
+        std::string who = typed;
+        if (withUser)
+            for (char& c : who)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (withUser ? !wire::isClientId(who) : !wire::isAcceptableName(who)) {
             eng::log(withUser ? "cpp ##### DesktopHost rooms MultiInvitePlayers: not a user name"
                               : "cpp ##### DesktopHost rooms MultiInvitePlayers: not a player name");

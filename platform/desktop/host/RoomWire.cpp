@@ -177,7 +177,7 @@ bool isId(const std::string& text) {
 bool isClientId(const std::string& text) {
     if (text.empty() || text.size() > kMaxClientId) return false;
     for (char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
             return false;
     return true;
 }

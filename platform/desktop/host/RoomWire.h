@@ -114,7 +114,7 @@ std::string encode(const Envelope& e);
 bool decode(const char* data, size_t length, Envelope& out, const char*& why);
 
 bool isId(const std::string& text);
-// 1 to kMaxClientId of [A-Za-z0-9_-]: one subject token, never a wildcard.
+// 1 to kMaxClientId of [a-z0-9_-]: one subject token, never a wildcard.
 bool isClientId(const std::string& text);
 // A fresh random id of 32 lower-case hex digits.
 std::string newId();
