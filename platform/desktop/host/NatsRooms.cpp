@@ -99,6 +99,7 @@ struct NatsRooms::Core {
     // The subscriptions, each with its own cap on what waits for the rooms' thread.
     enum Channel : uintptr_t { LOBBY = 0, CONTROL = 1, INVITE = 2, ROOM = 3 };
     static constexpr std::array<const char*, 4> kChannelNames = {"lobby", "hand-shake", "invitation", "room"};
+    static constexpr std::array<const char*, 4> kOneOf = {"a lobby", "a hand-shake", "an invitation", "a room"};
     static constexpr std::array<int, 4> kWaitingCaps = {256, 256, 64, 8192};
 
     Core(RoomOptions o, std::string n, std::shared_ptr<RoomEvents> e)
@@ -188,6 +189,12 @@ struct NatsRooms::Core {
         if (auto in = inboxOf(closure)) in->run([](Core* c) { c->onDisconnected(); });
     }
     static void onErrorCb(natsConnection* nc, natsSubscription*, natsStatus err, void*) {
+        // A few a second: a flood makes libnats report each slow moment.
+        static std::atomic<int64_t> second{0};
+        static std::atomic<int> inSecond{0};
+        const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+        if (second.exchange(now) != now) inSecond = 0;
+        if (++inSecond > 5) return;
         // The server's own words say what it refused (a permission, say).
         const char* text = nullptr;
         if (nc && natsConnection_GetLastError(nc, &text) == err && text && *text)
@@ -231,6 +238,12 @@ struct NatsRooms::Core {
     std::string askRoom;
     std::string offerRoom;
     std::string offerPeer;
+    // Askers who left an offer of this client unanswered; their asks are not
+    // answered for a while, so that a flood of asks cannot keep this client
+    // busy offering.
+    std::map<std::string, Clock::time_point> unanswered;
+    static constexpr size_t kMaxUnanswered = 256;
+    static constexpr std::chrono::seconds kUnansweredFor{10};
     uint64_t handshake = 0;  // numbers the open hand-shake, for its timeout
     int selfBounces = 0;
     static constexpr int kSelfBounces = 4;
@@ -290,8 +303,8 @@ struct NatsRooms::Core {
     // A message that changes nothing, with what it was and why.
     void refused(Channel ch, const std::string& from, const char* why) {
         if (mayLog())
-            eng::log("cpp ##### DesktopHost rooms: dropped a %s message from %.64s (%s)", kChannelNames[ch],
-                     from.c_str(), why);
+            eng::log("cpp ##### DesktopHost rooms: dropped %s message from %.64s (%s)", kOneOf[ch], from.c_str(),
+                     why);
     }
 
     // ---- start and end ----
@@ -698,6 +711,10 @@ struct NatsRooms::Core {
         // Two who ask at the same moment would only decline each other: the
         // one with the higher id gives up its own seek and answers instead
         // (an offer for the seek it gave up is then declined).
+        if (auto it = unanswered.find(e.from); it != unanswered.end()) {
+            if (!olderThan(it->second, kUnansweredFor, Clock::now())) return;
+            unanswered.erase(it);
+        }
         if (mode == Mode::SEEKING && !askRoom.empty() && offerRoom.empty() && e.from < id) askRoom.clear();
         bool free = mode == Mode::SEEKING && askRoom.empty() && offerRoom.empty();
         if (!free) {
@@ -712,6 +729,7 @@ struct NatsRooms::Core {
         post(
             [this, mine] {
                 if (mode != Mode::SEEKING || handshake != mine || offerRoom.empty()) return;
+                if (unanswered.size() < kMaxUnanswered) unanswered[offerPeer] = Clock::now();
                 dropOffer();  // never confirmed: wait for the next one
                 askLater(jitter(20, 120));
             },
@@ -1023,6 +1041,7 @@ struct NatsRooms::Core {
                 ++it;
             }
         }
+        std::erase_if(unanswered, [&](const auto& u) { return olderThan(u.second, kUnansweredFor, now); });
         std::erase_if(waitingInvitations,
                       [&](const auto& w) { return olderThan(w.second.lastSeen, opt.inviteTimeout, now); });
         for (Channel ch : {LOBBY, CONTROL, INVITE, ROOM})
