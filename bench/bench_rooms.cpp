@@ -1,12 +1,16 @@
 // Online rooms through a real loopback nats-server: how long two players
 // who both ask for a quick match wait until both are started, and how long a
-// relayed text takes from one player's send to the other's receipt.
+// relayed text takes from one player's send to the other's receipt. Each on
+// an open server (scripts/nats-rooms.conf) and on one set up as players on a
+// network get it (scripts/nats-players.sh: a NATS user each, TLS).
 //   bench_rooms [ROUNDS] [MESSAGES]   (defaults 50 and 1000)
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,26 +64,23 @@ void report(const char* what, std::vector<double> v) {
     auto at = [&](double q) {
         return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
     };
-    std::printf("%-34s n=%-5zu median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, v.size(), at(0.5), at(0.99),
+    std::printf("  %-34s n=%-5zu median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, v.size(), at(0.5), at(0.99),
                 v.back());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
-    int messages = argc > 2 ? std::atoi(argv[2]) : 1000;
-    test_support::NatsServerProcess server(std::string(TARVOLIN_SOURCE_ROOT) + "/scripts/nats-rooms.conf");
-    if (server.url().empty()) {
-        std::fprintf(stderr, "bench_rooms: cannot start nats-server\n");
-        return 1;
-    }
-    desktop_host::RoomOptions o;
-    o.url = server.url();
-    o.lobby = desktop_host::room_wire::newId();
+// Pairs two players rounds times, then relays messages texts one way.
+int measure(const char* label, const desktop_host::RoomOptions& oa, const desktop_host::RoomOptions& ob, int rounds,
+            int messages) {
     auto ea = std::make_shared<Stopwatch>(), eb = std::make_shared<Stopwatch>();
-    desktop_host::NatsRooms a(o, "A", ea), b(o, "B", eb);
-    while (!a.isConnected() || !b.isConnected()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    desktop_host::NatsRooms a(oa, "A", ea), b(ob, "B", eb);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!a.isConnected() || !b.isConnected()) {
+        if (Clock::now() > until) {
+            std::fprintf(stderr, "bench_rooms: %s: no connection\n", label);
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
     std::vector<double> pairing;
     for (int k = 0; k < rounds; ++k) {
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         ea->waitFor(ea->lefts, k + 1);
         eb->waitFor(eb->lefts, k + 1);
     }
+    std::printf("%s\n", label);
     report("both ask -> both started", pairing);
 
     const std::string text =
@@ -115,4 +117,57 @@ int main(int argc, char** argv) {
     }
     report("send -> peer receives (one way)", latency);
     return 0;
+}
+
+std::string firstLine(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 50;
+    int messages = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const std::string root = TARVOLIN_SOURCE_ROOT;
+    desktop_host::RoomOptions o;
+    o.lobby = desktop_host::room_wire::newId();
+    {
+        test_support::NatsServerProcess server(root + "/scripts/nats-rooms.conf");
+        if (server.url().empty()) {
+            std::fprintf(stderr, "bench_rooms: cannot start nats-server\n");
+            return 1;
+        }
+        o.url = server.url();
+        if (int failed = measure("open loopback server", o, o, rounds, messages)) return failed;
+    }
+    char tmpl[] = "/tmp/tarvolin-bench-rooms-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const std::string dir = tmpl;
+    const std::string setup = "sh '" + root + "/scripts/nats-players.sh' '" + dir +
+                              "' --tls 127.0.0.1,localhost player-a player-b >/dev/null";
+    if (std::system(setup.c_str()) != 0) {
+        std::fprintf(stderr, "bench_rooms: scripts/nats-players.sh failed\n");
+        return 1;
+    }
+    int failed = 0;
+    {
+        test_support::NatsServerProcess server(dir + "/nats-rooms.conf");
+        if (server.url().empty()) {
+            std::fprintf(stderr, "bench_rooms: cannot start nats-server with users\n");
+            return 1;
+        }
+        o.url = server.url();
+        o.caFile = dir + "/tls/ca.pem";
+        desktop_host::RoomOptions oa = o, ob = o;
+        oa.user = "player-a";
+        oa.password = firstLine(dir + "/players/player-a.password");
+        ob.user = "player-b";
+        ob.password = firstLine(dir + "/players/player-b.password");
+        failed = measure("TLS, a NATS user each", oa, ob, rounds, messages);
+    }
+    std::filesystem::remove_all(dir);
+    return failed;
 }

@@ -52,8 +52,9 @@ inline bool hostFiles(const uint8_t* data, std::size_t size) {
 }
 
 // A message off the online rooms' wire: refused with a reason, or read into
-// an envelope that encodes back to a message that reads the same; any body
-// made into this player's own name is a name a peer may show.
+// an envelope that encodes back to a message that reads the same; read as a
+// subject, one that parses is rebuilt from its parts; any body made into
+// this player's own name is a name a peer may show.
 inline bool roomWire(const uint8_t* data, std::size_t size) {
     namespace wire = desktop_host::room_wire;
     wire::Envelope e;
@@ -69,6 +70,12 @@ inline bool roomWire(const uint8_t* data, std::size_t size) {
             return false;
     }
     std::string name(reinterpret_cast<const char*>(data), size);
+    // The same bytes as a subject: one that reads back is rebuilt exactly.
+    const wire::Subjects lobby;
+    wire::Route route;
+    if (lobby.parse(name, route) &&
+        (route.to.empty() ? lobby.match(route.from) : lobby.to(route.from, route.to, route.tail)) != name)
+        return false;
     wire::isAcceptableName(name);
     return wire::isAcceptableName(wire::acceptableOwnName(name));
 }

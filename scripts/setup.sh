@@ -12,4 +12,4 @@ $SUDO apt-get install -y --no-install-recommends \
     librsvg2-dev lame fonts-comfortaa fonts-lato fonts-paratype fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang libclang-rt-14-dev default-jdk-headless xvfb xdg-utils \
-    nats-server libnats-dev
+    nats-server libnats-dev openssl whois

@@ -3,7 +3,8 @@
 # intro, in the middle of the round while an attack flies, and on the match
 # result screen. Ann (seed 11) clears three rows with her first six pieces,
 # then gives the round up with the back key; Bob watches. Runs under a
-# virtual X screen (xvfb-run) with a loopback nats-server.
+# virtual X screen (xvfb-run) with a loopback nats-server set up as for
+# players on a network (scripts/nats-players.sh: a user each, TLS).
 #   scripts/two-windows-shots.sh [BUILD_DIR] [OUT_DIR] [BOB_LANGUAGE]
 # BOB_LANGUAGE is a language code of lgmeta.json (default en). The moves
 # follow the pieces the seed deals; a change to how pieces are drawn needs
@@ -21,6 +22,11 @@ command -v xvfb-run >/dev/null || { echo "no xvfb-run: run scripts/setup.sh" >&2
 
 work=$(mktemp -d /tmp/tarvolin-two-windows-XXXXXX)
 mkdir -p "$out" "$work/ann" "$work/bob"
+sh "$root/scripts/nats-players.sh" "$work/server" --tls 127.0.0.1,localhost ann bob >/dev/null
+login() {
+    echo --nats-user "$1" --nats-password-file "$work/server/players/$1.password" \
+        --nats-ca-file "$work/server/tls/ca.pem"
+}
 # Bob's language, as the settings store keeps it (Base64 of the code).
 printf '{"key_langcode":"%s"}\n' "$(printf '%s' "$bobLanguage" | base64)" > "$work/bob/settings.json"
 
@@ -86,14 +92,14 @@ EOF
 
 cat > "$work/run.sh" <<EOF
 #!/bin/sh
-"$server" -c "$root/scripts/nats-rooms.conf" -a 127.0.0.1 -p -1 --ports_file_dir "$work" -l "$work/nats.log" &
+"$server" -c "$work/server/nats-rooms.conf" -a 127.0.0.1 -p -1 --ports_file_dir "$work" -l "$work/nats.log" &
 nats=\$!
 n=0
 until ls "$work"/*.ports >/dev/null 2>&1; do sleep 0.05; n=\$((n + 1)); [ \$n -gt 200 ] && exit 1; done
 url=\$(sed -n 's/.*"nats":\["\([^"]*\)".*/\1/p' "$work"/*.ports)
-"$game" --online --seed 11 --data-dir "$work/ann" --player-name Ann --nats-url "\$url" --script "$work/ann.txt" 2> "$work/ann.log" &
+"$game" --online --seed 11 --data-dir "$work/ann" --player-name Ann --nats-url "\$url" $(login ann) --script "$work/ann.txt" 2> "$work/ann.log" &
 ann=\$!
-"$game" --online --seed 12 --data-dir "$work/bob" --player-name Bob --nats-url "\$url" --script "$work/bob.txt" 2> "$work/bob.log" &
+"$game" --online --seed 12 --data-dir "$work/bob" --player-name Bob --nats-url "\$url" $(login bob) --script "$work/bob.txt" 2> "$work/bob.log" &
 bob=\$!
 wait \$ann; a=\$?
 wait \$bob; b=\$?

@@ -1,7 +1,8 @@
 // The desktop program's exit status tells a failed run from a good one: a
 // save that did not reach the disk ends it with 1 naming the file and the
 // reason; an asset tree it cannot use, or a window no display can show,
-// stops it at once with 2. A relative data folder works like any other.
+// stops it at once with 2. A relative data folder works like any other, and
+// a run with no NATS server to reach ends without waiting on it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,4 +82,13 @@ TEST_F(ExitStatusTest, ARelativeDataFolderKeepsTheStoreFromStartToStart) {
         names.push_back(e.path().filename().string());
     for (const auto& name : names) EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/saves/settings.json"));
+}
+
+TEST_F(ExitStatusTest, WithNoServerThereTheProgramEndsWithoutFlushingOrWaitingForTheRoomsThread) {
+    // Nothing listens on port 1: the connection never comes, so there is
+    // nothing to say goodbye on and nothing to wait for at the end.
+    RunResult r = runProgram("--headless --frames 1 --data-dir " + dir + " --nats-url nats://127.0.0.1:1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.err, "cpp DesktopHost rooms: closed (no connection: nothing to flush)")) << r.err;
+    EXPECT_FALSE(contains(r.err, "closed without waiting for the rooms' thread")) << r.err;
 }

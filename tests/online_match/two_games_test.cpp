@@ -20,6 +20,8 @@
 
 #include "services/GameDataManager.h"
 #include "services/UserDefaultEnc.h"
+#include "platform/desktop/host/RoomWire.h"
+#include "support/nats_intruder.h"
 #include "support/nats_server.h"
 #include "support/read_file.h"
 
@@ -38,8 +40,10 @@ const char* const kBannerAccept = "440 1066";
 }  // namespace at
 
 // The room menu's sign-in on the first press, then the quick match itself.
-std::string quickMatch() {
-    return std::string("wait 0.5\n") + "tap " + at::kQuickMatch + "\n" +
+// settle: the seconds before the first press (a server that checks a
+// password over TLS lets the program in a little later).
+std::string quickMatch(const char* settle = "0.5") {
+    return std::string("wait ") + settle + "\n" + "tap " + at::kQuickMatch + "\n" +
            "await 30 onLoadGameDataDoneCallback\n"
            "wait 0.6\n" +
            "tap " + at::kQuickMatch + "\n" + "await 90 ==========INIT PLAYER INFO DONE==========\n";
@@ -57,12 +61,14 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    void start(const std::string& url, const std::string& script) {
+    // more: further options, such as a NATS user and its password file.
+    void start(const std::string& url, const std::string& script, const std::vector<std::string>& more = {}) {
         std::ofstream(dir_ / "script.txt") << script;
         std::vector<std::string> argv = {
             TARVOLIN_GAME_BIN,    "--headless", "--online",   "--data-dir", (dir_ / "data"),
             "--player-name",      name_,        "--nats-url", url,          "--script",
             (dir_ / "script.txt")};
+        argv.insert(argv.end(), more.begin(), more.end());
         pid_ = test_support::spawnProcess(argv, "/dev/null", (dir_ / "log.txt").string());
         ASSERT_GT(pid_, 0);
     }
@@ -167,6 +173,11 @@ protected:
         if (!HasFailure() && !dir.empty()) fs::remove_all(dir);
     }
     // One program is the server of the match, the other the client.
+    // whilePlaying runs once both programs are in the round, while it lasts.
+    void playAMatchThatAnnGivesUp(const std::string& serverUrl, const std::vector<std::string>& annMore = {},
+                                  const std::vector<std::string>& bobMore = {},
+                                  const std::function<void(const Game& ann)>& whilePlaying = {},
+                                  const char* settle = "0.5");
     static void expectRoles(const Game& a, const Game& b) {
         const bool aServer = a.logged("cpp >>>>> Server");
         EXPECT_NE(aServer, a.logged("cpp >>>>> Client"));
@@ -177,38 +188,48 @@ protected:
     fs::path dir;
 };
 
-TEST_F(TwoGamesTest, AQuickMatchIsPlayedToAResultCountedInBothRecords) {
+// Ann plays a move, then gives the round up with the back key's exit; Bob
+// waits for the round to end. Ann's loss and Bob's win, each shown as the
+// quit's result and counted once, and the match result screen on both.
+void TwoGamesTest::playAMatchThatAnnGivesUp(const std::string& serverUrl, const std::vector<std::string>& annMore,
+                                            const std::vector<std::string>& bobMore,
+                                            const std::function<void(const Game& ann)>& whilePlaying,
+                                            const char* settle) {
     Game ann(dir, "Ann"), bob(dir, "Bob");
     const std::string treeA = ann.path("result.json").string(), treeB = bob.path("result.json").string();
-    // Ann plays a move, then gives the round up with the back key's exit.
-    ann.start(url, quickMatch() +
-                       "wait 1\n"
-                       "drag 320 200 300 480 0.3\n"
-                       "wait 1\n"
-                       "key back\n"
-                       "wait 0.6\n"
-                       "tap " +
-                       std::string(at::kConfirmLeft) + "\n" +
-                       "await 10 ==========ROUND RESULT==========\n"
-                       "wait 0.6\n"
-                       "tree " +
-                       ann.path("popups.json").string() + "\n" + "tap " + at::kConfirmCentre + "\n" +
-                       "wait 1.5\n"
-                       "tree " +
-                       treeA + "\n");
-    // Bob waits for the round to end, closes its popup and sees the result screen.
-    bob.start(url, quickMatch() +
-                       "await 60 ==========ROUND RESULT==========\n"
-                       "wait 0.6\n"
-                       "tree " +
-                       bob.path("popups.json").string() + "\n" + "tap " + at::kConfirmCentre + "\n" +
-                       "wait 1.5\n"
-                       "tree " +
-                       treeB + "\n");
+    ann.start(serverUrl,
+              quickMatch(settle) +
+                  "wait 1\n"
+                  "drag 320 200 300 480 0.3\n"
+                  "wait 1\n"
+                  "key back\n"
+                  "wait 0.6\n"
+                  "tap " +
+                  std::string(at::kConfirmLeft) + "\n" +
+                  "await 10 ==========ROUND RESULT==========\n"
+                  "wait 0.6\n"
+                  "tree " +
+                  ann.path("popups.json").string() + "\n" + "tap " + at::kConfirmCentre + "\n" +
+                  "wait 1.5\n"
+                  "tree " +
+                  treeA + "\n",
+              annMore);
+    bob.start(serverUrl,
+              quickMatch(settle) +
+                  "await 60 ==========ROUND RESULT==========\n"
+                  "wait 0.6\n"
+                  "tree " +
+                  bob.path("popups.json").string() + "\n" + "tap " + at::kConfirmCentre + "\n" +
+                  "wait 1.5\n"
+                  "tree " +
+                  treeB + "\n",
+              bobMore);
+    if (whilePlaying && ann.awaitLog("==========INIT PLAYER INFO DONE==========", std::chrono::seconds(120)) &&
+        bob.awaitLog("==========INIT PLAYER INFO DONE==========", std::chrono::seconds(30)))
+        whilePlaying(ann);
     EXPECT_EQ(ann.wait(std::chrono::seconds(150)), 0) << ann.log();
     EXPECT_EQ(bob.wait(std::chrono::seconds(30)), 0) << bob.log();
     expectRoles(ann, bob);
-    // Ann's loss and Bob's win, each shown as the quit's result and counted once.
     EXPECT_EQ(ann.popupsIn("popups.json"), std::vector<int>{36});
     EXPECT_EQ(bob.popupsIn("popups.json"), std::vector<int>{36});
     EXPECT_EQ(ann.record().loseCount, 1);
@@ -219,6 +240,51 @@ TEST_F(TwoGamesTest, AQuickMatchIsPlayedToAResultCountedInBothRecords) {
     EXPECT_TRUE(ann.showsPictureUnder("result.json", "LayerGameResult", 2, "box_avatar_winner.png"));
     EXPECT_FALSE(ann.showsPictureUnder("result.json", "LayerGameResult", 1, "box_avatar_winner.png"));
     EXPECT_TRUE(bob.showsPictureUnder("result.json", "LayerGameResult", 1, "box_avatar_winner.png"));
+}
+
+TEST_F(TwoGamesTest, AQuickMatchIsPlayedToAResultCountedInBothRecords) {
+    playAMatchThatAnnGivesUp(url);
+}
+
+TEST_F(TwoGamesTest, OverTlsWithAUserEachTheMatchEndsAsPlayedWhileAThirdUserFloodsAndForges) {
+    const std::string secure = test_support::fixtureServerUrl(TARVOLIN_NATS_SECURE_DIR);
+    ASSERT_FALSE(secure.empty()) << "no nats-server: run through ctest, which starts one";
+    const std::string setup = std::string(TARVOLIN_NATS_SECURE_DIR) + "/setup/";
+    auto login = [&](const std::string& user) {
+        return std::vector<std::string>{"--nats-user", user, "--nats-password-file", setup + "players/" + user + ".password",
+                                        "--nats-ca-file", setup + "tls/ca.pem"};
+    };
+    std::ifstream pw(setup + "players/mallory.password");
+    std::string malloryPassword;
+    std::getline(pw, malloryPassword);
+    test_support::NatsIntruder mallory(secure, {"mallory", malloryPassword, setup + "tls/ca.pem"});
+    ASSERT_TRUE(mallory.connected());
+    // All she may send: to each player's hand-shakes and invitations, and to
+    // the lobby, texts that would end the round or the room if anyone took
+    // them (her asks she never follows up: the players' offers to her go
+    // unanswered).
+    namespace wire = desktop_host::room_wire;
+    const wire::Subjects lobby("main");
+    const std::string room = wire::newId(), ask = wire::newId();
+    const std::string score = "{\n    \"datatype\": \"score\",\n    \"data\": \"+gAAAAAAAAAAAAAAAAAAAAAAAAA=\"\n}";
+    std::vector<std::pair<std::string, std::string>> targets;
+    for (const char* user : {"ann", "bob"}) {
+        for (const char* tail : {wire::kControl, wire::kInvite})
+            for (wire::Kind kind : {wire::Kind::CONFIRM, wire::Kind::BYE, wire::Kind::INVITE})
+                targets.push_back({lobby.to("mallory", user, tail), wire::encode({kind, "mallory", room, 0, "Mallory"})});
+        targets.push_back({lobby.to("mallory", user, room), wire::encode({wire::Kind::MSG, "mallory", room, 1, score})});
+    }
+    targets.push_back({lobby.match("mallory"), wire::encode({wire::Kind::SEEK, "mallory", ask, 0, ""})});
+    int sent = 0;
+    playAMatchThatAnnGivesUp(secure, login("ann"), login("bob"), [&](const Game& ann) {
+        // Bursts at 100,000 messages a second until the round is over.
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (!ann.logged("==========ROUND RESULT==========") && Clock::now() < until) {
+            sent += mallory.flood(targets, 20000, std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }, "5");
+    EXPECT_GT(sent, 50000);
 }
 
 TEST_F(TwoGamesTest, AnInvitationReachesTheOthersBannerAndAcceptingStartsTheMatch) {

@@ -1,6 +1,10 @@
 #!/bin/sh
 # Test fixture: starts a loopback nats-server on a free port ("start DIR
 # CONF"), writing its URL to DIR/url, and stops the one it started ("stop DIR").
+# "start-players DIR PLAYER..." starts one as players on a network get it
+# from scripts/nats-players.sh: a NATS user per player, TLS with a certificate
+# for 127.0.0.1 and localhost; the players' password files and the
+# authority's certificate are in DIR/setup (players/, tls/ca.pem).
 set -e
 cmd=$1
 dir=$2
@@ -21,10 +25,17 @@ stop_server() {
 }
 
 case "$cmd" in
-start)
-    conf=$3
+start | start-players)
     mkdir -p "$dir"
     stop_server
+    if [ "$cmd" = start ]; then
+        conf=$3
+    else
+        shift 2
+        rm -rf "$dir/setup"
+        sh "$(dirname "$0")/../../scripts/nats-players.sh" "$dir/setup" --tls 127.0.0.1,localhost "$@" >/dev/null
+        conf=$dir/setup/nats-rooms.conf
+    fi
     # Port -1: the server picks a free one and writes it to the ports file.
     setsid "$server" -c "$conf" -a 127.0.0.1 -p -1 --ports_file_dir "$dir" -P "$dir/nats.pid" \
         -l "$dir/nats.log" </dev/null >/dev/null 2>&1 &
@@ -50,7 +61,7 @@ stop)
     stop_server
     ;;
 *)
-    echo "usage: $0 start DIR CONF | stop DIR" >&2
+    echo "usage: $0 start DIR CONF | start-players DIR PLAYER... | stop DIR" >&2
     exit 2
     ;;
 esac

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "platform/desktop/host/RoomWire.h"
 #include "services/host/HostCalls.h"
 #include "services/host/MultiPlayerHelpers.h"
+#include "support/nats_intruder.h"
 #include "support/nats_server.h"
 #include "support/scratch_files.h"
 
@@ -30,6 +33,23 @@ inline std::string fixtureUrl() {
 }
 inline std::string serverConf() {
     return std::string(TARVOLIN_SOURCE_ROOT) + "/scripts/nats-rooms.conf";
+}
+// The fixture's server as players on a network get it: a user per player
+// (ann, bob, carol, dan, mallory), TLS with a certificate of its own.
+inline std::string secureUrl() {
+    return test_support::fixtureServerUrl(TARVOLIN_NATS_SECURE_DIR);
+}
+inline std::string passwordFileOf(const std::string& user) {
+    return std::string(TARVOLIN_NATS_SECURE_DIR) + "/setup/players/" + user + ".password";
+}
+inline std::string passwordOf(const std::string& user) {
+    std::ifstream in(passwordFileOf(user));
+    std::string pw;
+    std::getline(in, pw);
+    return pw;
+}
+inline std::string authorityFile() {
+    return std::string(TARVOLIN_NATS_SECURE_DIR) + "/setup/tls/ca.pem";
 }
 // A lobby of its own for each test, so tests side by side on the fixture's
 // server never meet.
@@ -93,7 +113,7 @@ struct PlayerSetup {
     std::string name;
     std::string url;
     std::string lobby;
-    std::string user, password, token;
+    std::string user, password, token, caFile;
     // Whom the invitation picker names (nothing: the picker is cancelled).
     std::optional<std::string> invitee;
     // Short beats so that silence is noticed quickly in tests.
@@ -114,6 +134,7 @@ public:
         o.rooms.user = s.user;
         o.rooms.password = s.password;
         o.rooms.token = s.token;
+        o.rooms.caFile = s.caFile;
         o.rooms.beatInterval = s.beat;
         o.rooms.peerTimeout = s.peerTimeout;
         o.rooms.inviteRepeat = 250ms;
@@ -179,6 +200,28 @@ inline bool connectAll(const std::vector<Player*>& players) {
             if (!p->connected()) return false;
         return true;
     });
+}
+
+// Bob hears every one of Alice's texts, in order, while a third client
+// sends all it can to Bob's hand-shakes, his invitations and the lobby.
+inline void expectEveryTextThroughAFlood(Player& a, Player& b, test_support::NatsIntruder& intruder,
+                                         const std::vector<std::pair<std::string, std::string>>& targets) {
+    std::atomic<int> flooded{0};
+    std::thread flood([&] { flooded = intruder.flood(targets, 300000, 4s); });
+    std::vector<std::string> expected;
+    for (int k = 0; k < 300; ++k) {
+        std::string text = "move " + std::to_string(k);
+        a.send(text);
+        expected.push_back("message:" + text);
+        runUntil([] { return false; }, 5ms);
+    }
+    EXPECT_TRUE(runUntil([&] { return b.log->with("message:").size() >= expected.size(); }, 20s));
+    flood.join();
+    EXPECT_GT(flooded, 10000);
+    EXPECT_EQ(b.log->with("message:"), expected);
+    EXPECT_TRUE(a.log->with("peerleft:").empty() && b.log->with("peerleft:").empty());
+    b.send("still there");
+    EXPECT_TRUE(runUntil([&] { return a.log->has("message:still there"); }));
 }
 
 }  // namespace rooms_test

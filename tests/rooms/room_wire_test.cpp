@@ -45,8 +45,10 @@ TEST(RoomWire, AnythingButTheExactHeaderIsRefused) {
         {"msg" + ids + "\n", "bad header"},
         {"MSG" + ids + "1\n", "unknown kind"},
         {"hello" + ids + "1\n", "unknown kind"},
-        {"msg " + kA.substr(1) + " " + kB + " 1\n", "bad id"},
-        {"msg " + std::string(32, 'A') + " " + kB + " 1\n", "bad id"},
+        {"msg " + kA + " " + kB.substr(1) + " 1\n", "bad id"},
+        {"msg " + kA + " " + std::string(32, 'A') + " 1\n", "bad id"},
+        {"msg ann.* " + kB + " 1\n", "bad id"},
+        {"msg " + std::string(wire::kMaxClientId + 1, 'a') + " " + kB + " 1\n", "bad id"},
         {"msg" + ids + "-1\n", "bad number"},
         {"msg" + ids + "12345678901234567890\n", "bad number"},
         {"msg" + ids + "1x\n", "bad number"},
@@ -60,17 +62,41 @@ TEST(RoomWire, AnythingButTheExactHeaderIsRefused) {
     }
 }
 
-TEST(RoomWire, SubjectsCarryTheVersionAndKeepEveryNameOneToken) {
+TEST(RoomWire, SubjectsCarryTheVersionTheSenderAndTheAddresseeEachOneToken) {
     wire::Subjects main;
-    EXPECT_EQ(main.match(), "tarvolin.v1.main.match");
-    EXPECT_EQ(main.control(kA), "tarvolin.v1.main.to." + kA + ".ctl");
-    EXPECT_EQ(main.room(kA, kB), "tarvolin.v1.main.to." + kA + "." + kB);
-    EXPECT_EQ(main.inbox(kA), "tarvolin.v1.main.to." + kA + ".*");
-    EXPECT_EQ(main.invite("A b.*>"), "tarvolin.v1.main.invite.4120622e2a3e");
+    EXPECT_EQ(main.match("ann"), "tarvolin.v1.main.from.ann.match");
+    EXPECT_EQ(main.anyMatch(), "tarvolin.v1.main.from.*.match");
+    EXPECT_EQ(main.to("ann", "bob", wire::kControl), "tarvolin.v1.main.from.ann.to.bob.ctl");
+    EXPECT_EQ(main.to("ann", "bob", kB), "tarvolin.v1.main.from.ann.to.bob." + kB);
+    EXPECT_EQ(main.toFromAny("bob", wire::kInvite), "tarvolin.v1.main.from.*.to.bob.invite");
+    EXPECT_EQ(wire::nameAddress("A b.*>"), "~4120622e2a3e");
+    EXPECT_FALSE(wire::isClientId(wire::nameAddress("A")));
     EXPECT_EQ(wire::Subjects("x.y").lobby(), "main");
-    EXPECT_EQ(wire::Subjects("test-1").match(), "tarvolin.v1.test-1.match");
+    EXPECT_EQ(wire::Subjects("test-1").match("ann"), "tarvolin.v1.test-1.from.ann.match");
     EXPECT_TRUE(wire::isId(wire::newId()));
+    EXPECT_TRUE(wire::isClientId(wire::newId()));
     EXPECT_NE(wire::newId(), wire::newId());
+    for (const char* id : {"ann", "bob_2", "x-y", "0"}) EXPECT_TRUE(wire::isClientId(id)) << id;
+    for (const char* id : {"", "Bob", "a.b", "*", ">", "a b", "\xC3\xA9"}) EXPECT_FALSE(wire::isClientId(id)) << id;
+}
+
+TEST(RoomWire, ASubjectReadsBackAsItsSenderAddresseeAndTailOnlyWithinItsLobby) {
+    wire::Subjects lobby("l1");
+    wire::Route r;
+    ASSERT_TRUE(lobby.parse(lobby.to("ann", "bob", kB), r));
+    EXPECT_EQ(r.from, "ann");
+    EXPECT_EQ(r.to, "bob");
+    EXPECT_EQ(r.tail, kB);
+    ASSERT_TRUE(lobby.parse(lobby.match("carol"), r));
+    EXPECT_EQ(r.from, "carol");
+    EXPECT_EQ(r.to, "");
+    EXPECT_EQ(r.tail, "match");
+    for (const std::string& bad :
+         {wire::Subjects("l2").to("ann", "bob", "ctl"), std::string("tarvolin.v1.l1.to.bob.ctl"),
+          std::string("tarvolin.v1.l1.from.ann.to.bob"), std::string("tarvolin.v1.l1.from.ann.to.bob.ctl.x"),
+          std::string("tarvolin.v1.l1.from..to.bob.ctl"), std::string("tarvolin.v1.l1.from.ann.at.bob.ctl"),
+          std::string("tarvolin.v1.l1.from.ann.matchx"), std::string("tarvolin.v1.l1.")})
+        EXPECT_FALSE(lobby.parse(bad, r)) << bad;
 }
 
 TEST(RoomWire, APeersNameMustBeShortPrintableUtf8) {

@@ -17,6 +17,8 @@
 
 #include "room_players.h"
 #include "support/host_events.h"
+#include "support/nats_intruder.h"
+#include "support/read_file.h"
 
 namespace rooms_test {
 namespace {
@@ -322,6 +324,56 @@ TEST_F(RoomsTest, WithoutAServerTheRoomCallsAnswerAtOnceWithTheRoomLost) {
                  "nats://127.0.0.1:1"));
 }
 
+TEST_F(RoomsTest, APeerSilentPastTheTimeoutIsLeftThereAndLosesTheRoomInsteadOfWinningIt) {
+    Player& a = add("Alice");
+    ASSERT_TRUE(connectAll({&a}));
+    const std::string out = test_support::scratchDir() + "silent-peer-" + wire::newId() + ".txt";
+    pid_t peer = test_support::spawnProcess({ROOM_PEER_BIN, url, lobby, "Silent"}, out);
+    ASSERT_GT(peer, 0);
+    a.quickMatch();
+    bool started = runUntil([&] { return a.log->has("name:0:Silent"); }, 20s);
+    // The peer's program hangs for a while (stopped), then goes on.
+    kill(peer, SIGSTOP);
+    const std::string r = a.room();
+    bool left = started && runUntil([&] { return a.log->has("peerleft:" + r); }, 10s);
+    kill(peer, SIGCONT);
+    auto peerSaid = [&](const std::string& line) {
+        return test_support::readFile(out).find(line + "\n") != std::string::npos;
+    };
+    bool lost = runUntil([&] { return peerSaid("disconnected "); }, 10s);
+    runUntil([] { return false; }, 300ms);
+    kill(peer, SIGKILL);
+    waitpid(peer, nullptr, 0);
+    ASSERT_TRUE(started);
+    // Alice saw her peer leave (her win); the peer, back, hears it lost the
+    // room (a draw for it) and never that Alice left.
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(lost) << test_support::readFile(out);
+    EXPECT_FALSE(peerSaid("peerleft " + r)) << test_support::readFile(out);
+}
+
+TEST_F(RoomsTest, ClosingFlushesOnlyALiveConnectionAndAPeerHearsTheGoodbye) {
+    {
+        test_support::LogCapture logs;
+        PlayerSetup s;
+        s.name = "Alone";
+        s.url = "nats://127.0.0.1:1";  // nothing listens there
+        s.lobby = lobby;
+        Player p(s);
+        runUntil([] { return false; }, 100ms);
+        p.host->closeRooms();
+        EXPECT_TRUE(logs.has("cpp DesktopHost rooms: closed (no connection: nothing to flush)"));
+    }
+    test_support::LogCapture logs;
+    Player& a = add("Alice");
+    Player& b = add("Bob");
+    pair(a, b);
+    const std::string r = a.room();
+    a.host->closeRooms();
+    EXPECT_TRUE(logs.has("cpp DesktopHost rooms: closed (goodbye flushed)"));
+    EXPECT_TRUE(runUntil([&] { return b.log->has("peerleft:" + r); }));
+}
+
 TEST_F(RoomsTest, AStoppedServerLosesTheRoomOnBothSides) {
     test_support::NatsServerProcess server(serverConf());
     ASSERT_FALSE(server.url().empty());
@@ -375,78 +427,126 @@ TEST_F(RoomsTest, AServerThatAsksForCredentialsLetsInOnlyTheRightOnesAndNoSecret
     }
 }
 
-// What a hostile program sends on a room's subject, as the peer would.
+// A hostile third program on a server without users, where it can read
+// every subject and send on any.
 class HostilePeerTest : public RoomsTest {
 protected:
     void SetUp() override {
         RoomsTest::SetUp();
-        ASSERT_EQ(natsConnection_ConnectTo(&raw, url.c_str()), NATS_OK);
+        intruder = std::make_unique<test_support::NatsIntruder>(url);
+        ASSERT_TRUE(intruder->connected());
     }
     void TearDown() override {
-        natsConnection_Destroy(raw);
+        intruder.reset();
         RoomsTest::TearDown();
     }
     void inject(const std::string& subject, const std::string& bytes) {
-        ASSERT_EQ(natsConnection_Publish(raw, subject.c_str(), bytes.data(), static_cast<int>(bytes.size())),
-                  NATS_OK);
-        natsConnection_Flush(raw);
+        ASSERT_TRUE(intruder->send(subject, bytes));
+        intruder->flush();
     }
-    natsConnection* raw = nullptr;
+    std::unique_ptr<test_support::NatsIntruder> intruder;
+    const std::string stranger = wire::newId();
 };
 
-TEST_F(HostilePeerTest, ABadMessageEndsOnlyThatPeerAndTheProgramKeepsPlaying) {
+TEST_F(HostilePeerTest, StrangersForgedAndMalformedTextsAreDroppedWithALogLineAndTheRoomPlaysOn) {
+    Player& a = add("Alice");
+    Player& b = add("Bob");
+    pair(a, b);
+    const std::string r = a.room(), A = a.rooms().clientId(), B = b.rooms().clientId();
+    const wire::Subjects s(lobby);
+    auto envelope = [](wire::Kind k, const std::string& from, const std::string& room, uint64_t n,
+                       const std::string& body) { return wire::encode({k, from, room, n, body}); };
+    const std::string score250 = "{\n    \"datatype\": \"score\",\n    \"data\": \"+gAAAAAAAAAAAAAAAAAAAAAAAAA=\"\n}";
+    b.send("first");
+    ASSERT_TRUE(runUntil([&] { return a.log->has("message:first"); }));
     struct Case {
         const char* what;
-        std::function<std::string(const std::string& peer, const std::string& room)> bytes;
-    };
-    auto envelope = [](wire::Kind k, const std::string& from, const std::string& room, uint64_t n,
-                       const std::string& body) {
-        return wire::encode({k, from, room, n, body});
+        std::string subject;
+        std::string bytes;
+        const char* logged;  // nothing: the server never hands it to Alice
     };
     const std::vector<Case> cases = {
-        {"garbage", [](auto&, auto&) { return std::string("\x01\x02 not a message"); }},
-        {"oversize",
-         [&](auto& peer, auto& room) {
-             return envelope(wire::Kind::MSG, peer, room, 1, std::string(wire::kMaxPayload, 'z'));
-         }},
-        {"out of order",
-         [&](auto& peer, auto& room) { return envelope(wire::Kind::MSG, peer, room, 7, "skip"); }},
-        {"not the peer",
-         [&](auto&, auto& room) { return envelope(wire::Kind::MSG, wire::newId(), room, 1, "x"); }},
-        {"no place in a room",
-         [&](auto& peer, auto& room) { return envelope(wire::Kind::OFFER, peer, room, 0, "Mallory"); }},
+        {"garbage as the peer", s.to(B, A, r), "\x01\x02 not a message", "(no header line)"},
+        {"oversize as the peer", s.to(B, A, r), envelope(wire::Kind::MSG, B, r, 2, std::string(wire::kMaxPayload, 'z')),
+         "(oversize)"},
+        {"a number ahead", s.to(B, A, r), envelope(wire::Kind::MSG, B, r, 7, score250), "(number 7, expected "},
+        {"a number again", s.to(B, A, r), envelope(wire::Kind::MSG, B, r, 1, score250), "(number 1, expected "},
+        {"another sender in the envelope", s.to(B, A, r), envelope(wire::Kind::MSG, stranger, r, 2, score250),
+         "(another sender than its subject's)"},
+        {"another room in the envelope", s.to(B, A, r), envelope(wire::Kind::MSG, B, wire::newId(), 2, score250),
+         "(it names another room)"},
+        {"a hand-shake in the room", s.to(B, A, r), envelope(wire::Kind::OFFER, B, r, 0, "Mallory"),
+         "(no place in a room)"},
+        {"a stranger's goodbye", s.to(stranger, A, r), envelope(wire::Kind::BYE, stranger, r, 0, ""), nullptr},
+        {"a stranger's score", s.to(stranger, A, r), envelope(wire::Kind::MSG, stranger, r, 2, score250), nullptr},
+        {"a confirm of the room naming the peer", s.to(B, A, wire::kControl),
+         envelope(wire::Kind::CONFIRM, B, r, 0, "Bob"), "(a hand-shake of the running room)"},
+        {"a stranger's welcome into the room", s.to(stranger, A, wire::kControl),
+         envelope(wire::Kind::WELCOME, stranger, r, 0, "Mallory"), "(a hand-shake of the running room)"},
+        {"a confirm naming the peer from a stranger", s.to(stranger, A, wire::kControl),
+         envelope(wire::Kind::CONFIRM, B, r, 0, "Bob"), "(another sender than its subject's)"},
     };
-    Player& c = add("Carol");
-    Player& d = add("Dan");
-    pair(c, d);
+    std::vector<std::string> expected = {"message:first"};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        Player& a = add("Alice");
-        Player& b = add("Bob");
-        pair(a, b);
-        std::string r = a.room();
-        a.send("before");
-        ASSERT_TRUE(runUntil([&] { return b.log->has("message:before"); }));
-        inject(wire::Subjects(lobby).room(a.rooms().clientId(), r), k.bytes(b.rooms().clientId(), r));
-        // Alice ends Bob: both see the other leave.
-        ASSERT_TRUE(runUntil([&] { return a.log->has("peerleft:" + r) && b.log->has("peerleft:" + r); }));
-        EXPECT_TRUE(a.connected());
-        EXPECT_EQ(a.log->with("message:"), std::vector<std::string>{});
-        a.leave();
-        b.leave();
-        // The other room never noticed.
-        c.send(k.what);
-        ASSERT_TRUE(runUntil([&] { return d.log->has(std::string("message:") + k.what); }));
-        EXPECT_TRUE(c.log->with("peerleft:").empty() && d.log->with("peerleft:").empty());
+        test_support::LogCapture logs;
+        inject(k.subject, k.bytes);
+        // Bob's next text comes after the forged one: the room is still there.
+        b.send(std::string("after ") + k.what);
+        expected.push_back(std::string("message:after ") + k.what);
+        ASSERT_TRUE(runUntil([&] { return a.log->has(expected.back()); }));
+        if (k.logged) {
+            EXPECT_TRUE(logs.contains(k.logged));
+        }
+        a.send(std::string("back ") + k.what);
+        ASSERT_TRUE(runUntil([&] { return b.log->has(std::string("message:back ") + k.what); }));
     }
-    // The first Alice plays again.
-    Player& alice = *players[2];
-    Player& eve = add("Eve");
-    alice.quickMatch();
-    eve.quickMatch();
-    ASSERT_TRUE(
-        runUntil([&] { return alice.log->with("start:").size() == 2 && !eve.log->with("start:").empty(); }));
-    EXPECT_EQ(alice.room(), eve.room());
+    EXPECT_EQ(a.log->with("message:"), expected);
+    EXPECT_TRUE(a.log->with("peerleft:").empty());
+    EXPECT_TRUE(b.log->with("peerleft:").empty());
+    EXPECT_TRUE(a.log->with("disconnected").empty() && b.log->with("disconnected").empty());
+    EXPECT_TRUE(a.connected() && b.connected());
+}
+
+TEST_F(HostilePeerTest, InvitationsThatComeDuringAMatchWaitForItsEndAndOnlyAFewOfThem) {
+    Player& a = add("Alice");
+    Player& b = add("Bob");
+    Player& carol = add("Carol", std::string("Bob"));
+    pair(a, b);
+    ASSERT_TRUE(connectAll({&carol}));
+    carol.invite();
+    ASSERT_TRUE(runUntil([&] { return !carol.room().empty(); }));
+    runUntil([] { return false; }, 300ms);
+    const wire::Subjects s(lobby);
+    for (int k = 0; k < 10; ++k) {
+        const std::string from = wire::newId();
+        inject(s.to(from, wire::nameAddress("Bob"), wire::kInvite),
+               wire::encode({wire::Kind::INVITE, from, wire::newId(), 0, "Mallory " + std::to_string(k)}));
+    }
+    runUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(b.log->with("invited:").empty());
+    b.leave();
+    ASSERT_TRUE(runUntil([&] { return b.log->has("invited:" + carol.room() + ",Carol"); }));
+    runUntil([] { return false; }, 100ms);
+    EXPECT_LE(b.log->with("invited:").size(), 4u);
+    // The one that waited is a real invitation: taking it up starts the match.
+    b.accept(carol.room());
+    ASSERT_TRUE(runUntil([&] { return b.log->has("start:" + carol.room()) && carol.log->has("start:" + carol.room()); }));
+}
+
+TEST_F(HostilePeerTest, AFloodOfAsksHandShakesAndInvitationsMakesNoMoveOfTheRoomDrop) {
+    Player& a = add("Alice");
+    Player& b = add("Bob");
+    pair(a, b);
+    const wire::Subjects s(lobby);
+    const std::string B = b.rooms().clientId();
+    expectEveryTextThroughAFlood(
+        a, b, *intruder,
+        {{s.to(stranger, B, wire::kControl), wire::encode({wire::Kind::OFFER, stranger, wire::newId(), 0, "Flood"})},
+         {s.to(stranger, B, wire::kControl), "not a message at all"},
+         {s.to(stranger, wire::nameAddress("Bob"), wire::kInvite),
+          wire::encode({wire::Kind::INVITE, stranger, wire::newId(), 0, "Flood"})},
+         {s.match(stranger), wire::encode({wire::Kind::SEEK, stranger, wire::newId(), 0, ""})}});
 }
 
 TEST_F(HostilePeerTest, TheServerEndsOnlyTheConnectionOfAClientThatSendsBeyondItsLimit) {
@@ -455,8 +555,7 @@ TEST_F(HostilePeerTest, TheServerEndsOnlyTheConnectionOfAClientThatSendsBeyondIt
     pair(c, d);
     std::string big(8192, 'q');  // above the server's max_payload
     // libnats refuses to send it; a program of another kind would be cut off.
-    EXPECT_NE(natsConnection_Publish(raw, "tarvolin.v1.x", big.data(), static_cast<int>(big.size())),
-              NATS_OK);
+    EXPECT_FALSE(intruder->send("tarvolin.v1.x", big));
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in addr{};
@@ -467,7 +566,7 @@ TEST_F(HostilePeerTest, TheServerEndsOnlyTheConnectionOfAClientThatSendsBeyondIt
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     std::string wireText = "CONNECT {\"verbose\":false}\r\nPUB " +
-                           wire::Subjects(lobby).room(c.rooms().clientId(), c.room()) + " " +
+                           wire::Subjects(lobby).to(d.rooms().clientId(), c.rooms().clientId(), c.room()) + " " +
                            std::to_string(big.size()) + "\r\n" + big + "\r\n";
     (void)!write(fd, wireText.data(), wireText.size());
     std::string answer;

@@ -31,6 +31,12 @@ struct LogCapture {
             if (l == line) return true;
         return false;
     }
+    bool contains(const std::string& part) {
+        std::lock_guard<std::mutex> lock(m);
+        for (auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
 };
 
 // Records every event with the thread it arrived on.

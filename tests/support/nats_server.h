@@ -79,7 +79,7 @@ public:
                 ss << in.rdbuf();
                 std::smatch m;
                 std::string text = ss.str();
-                if (std::regex_search(text, m, std::regex("\"(nats://[^\"]+)\""))) url_ = m[1];
+                if (std::regex_search(text, m, std::regex("\"((?:nats|tls)://[^\"]+)\""))) url_ = m[1];
             }
         }
     }

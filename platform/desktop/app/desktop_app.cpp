@@ -139,6 +139,7 @@ desktop_host::DesktopHostOptions hostOptions(const Options& opt) {
     host.rooms.user = pick(opt.natsUser, "desktop_nats_user", "");
     std::string passwordFile = pick(opt.natsPasswordFile, "desktop_nats_password_file", "");
     std::string tokenFile = pick(opt.natsTokenFile, "desktop_nats_token_file", "");
+    host.rooms.caFile = pick(opt.natsCaFile, "desktop_nats_ca_file", "");
     if (!passwordFile.empty() && !readSecretFile(passwordFile, host.rooms.password))
         eng::log("cpp ##### DesktopHost rooms: cannot read the password file %s", passwordFile.c_str());
     if (!tokenFile.empty() && !readSecretFile(tokenFile, host.rooms.token))
@@ -153,7 +154,7 @@ const char* usageText() {
            "                [--data-dir DIR] [--seed N] [--assets DIR] [--level P:L] [--editor]\n"
            "                [--online] [--window WxH]\n"
            "                [--player-name NAME] [--nats-url URL] [--nats-user NAME]\n"
-           "                [--nats-password-file FILE] [--nats-token-file FILE]\n";
+           "                [--nats-password-file FILE] [--nats-token-file FILE] [--nats-ca-file FILE]\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -227,7 +228,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             (a == "--screenshot" ? o.screenshot : a == "--data-dir" ? o.dataDir : a == "--assets" ? o.assets : o.script) =
                 v;
         } else if (a == "--nats-url" || a == "--nats-user" || a == "--nats-password-file" ||
-                   a == "--nats-token-file" || a == "--player-name") {
+                   a == "--nats-token-file" || a == "--nats-ca-file" || a == "--player-name") {
             if (!value(v)) return false;
             if (!*v) {
                 error = "option " + a + " needs a non-empty value";
@@ -237,6 +238,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
              : a == "--nats-user"          ? o.natsUser
              : a == "--nats-password-file" ? o.natsPasswordFile
              : a == "--nats-token-file"    ? o.natsTokenFile
+             : a == "--nats-ca-file"       ? o.natsCaFile
                                            : o.playerName) = v;
         } else {
             error = "unknown option '" + a + "'";

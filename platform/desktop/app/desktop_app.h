@@ -47,6 +47,8 @@ struct Options {
     std::string natsUser;
     std::string natsPasswordFile;
     std::string natsTokenFile;
+    // The certificate (authority) that the server's TLS certificate is checked against.
+    std::string natsCaFile;
     std::string playerName;
 };
 

@@ -10,6 +10,7 @@ constexpr size_t kSpareEntries = 16;
 HostThread::HostThread() : thread_([this] { run(); }) { spare_.reserve(kSpareEntries); }
 
 HostThread::~HostThread() {
+    if (!thread_.joinable()) return;  // abandoned
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -36,6 +37,25 @@ void HostThread::post(std::function<void()> task, std::chrono::milliseconds dela
         }
     }
     wake_.notify_all();
+}
+
+void HostThread::postFirst(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
+        tasks_.emplace(std::make_pair(Clock::time_point::min(), sequence_++), std::move(task));
+    }
+    wake_.notify_all();
+}
+
+void HostThread::abandon() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        tasks_.clear();
+    }
+    wake_.notify_all();
+    thread_.detach();
 }
 
 void HostThread::waitIdle() {

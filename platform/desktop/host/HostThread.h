@@ -20,6 +20,12 @@ public:
     ~HostThread();  // drops what has not run yet and joins
 
     void post(std::function<void()> task, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // Runs before everything queued (after the task running now).
+    void postFirst(std::function<void()> task);
+    // Drops what has not run yet and lets the thread end on its own after
+    // the task it runs now, never waiting for it. The object must then stay
+    // alive until the process ends (its thread still uses it).
+    void abandon();
     // Blocks until no task is queued or running (tests).
     void waitIdle();
 

@@ -1,7 +1,13 @@
 // The desktop's online rooms on a NATS server (Debian's nats-server; there is
-// no server of our own): quick match, invitations by player name, relay of
-// game texts to the peer, noticing a peer that leaves, goes silent or sends
-// what no honest program sends, and the loss of the server.
+// no server of our own): quick match, invitations, relay of game texts to the
+// peer, noticing a peer that leaves or goes silent, and the loss of the
+// server. Only the peer's own goodbye, its silence past the timeout or the
+// loss of the server ends a room: whatever else arrives (a stranger's text,
+// one that does not parse, one out of sequence) is dropped with a log line.
+//
+// On a server with a NATS user per player (scripts/nats-players.sh) the
+// client id on the wire is the user name and the server's permissions make
+// sure nobody speaks as another player or reads traffic not addressed to it.
 //
 // The game's calls return at once; the work runs on the rooms' own thread,
 // which also takes every libnats callback, so the events leave in one order:
@@ -44,10 +50,16 @@ struct RoomOptions {
     std::string url = "nats://127.0.0.1:4222";
     // Players meet within one lobby of the server (tests take their own).
     std::string lobby = "main";
-    // For servers that ask for them: a user and password, or a token. Never logged.
+    // For servers that ask for them: a user and password, or a token. Never
+    // logged. With a user, the user name is this client's id on the wire and
+    // invitations are addressed to user names; without, the id is random
+    // and invitations go to player names.
     std::string user;
     std::string password;
     std::string token;
+    // A PEM file of the certificate (authority) the server's TLS certificate
+    // is checked against; set, the connection must be TLS.
+    std::string caFile;
     // The peer is told we are here this often; silent for peerTimeout, it has left.
     std::chrono::milliseconds beatInterval{1000};
     std::chrono::milliseconds peerTimeout{4000};
@@ -83,7 +95,10 @@ public:
     void cancelInvite();
 
     // Ends online play for good: a peer hears this player leave, the
-    // connection closes, later calls do nothing. Frame thread.
+    // connection closes, later calls do nothing. Frame thread. Returns
+    // within a few milliseconds whatever the server does: only a live
+    // connection is flushed, and a rooms' thread that is busy (a connection
+    // attempt to an address that does not answer) is left to end by itself.
     void close();
 
     bool isConnected() const;

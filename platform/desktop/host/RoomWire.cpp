@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace desktop_host::room_wire {
 
@@ -71,21 +72,43 @@ Subjects::Subjects(const std::string& lobby) : lobby_(lobby) {
     if (!ok) lobby_ = "main";
     prefix_ = std::string("tarvolin.") + kVersion + "." + lobby_ + ".";
 }
-std::string Subjects::match() const {
-    return prefix_ + "match";
+std::string Subjects::match(const std::string& from) const {
+    return prefix_ + "from." + from + ".match";
 }
-std::string Subjects::invite(const std::string& name) const {
-    // Hex keeps any name a single subject token.
-    return prefix_ + "invite." + hexOf(name);
+std::string Subjects::anyMatch() const {
+    return match("*");
 }
-std::string Subjects::control(const std::string& client) const {
-    return prefix_ + "to." + client + ".ctl";
+std::string Subjects::to(const std::string& from, const std::string& to, const std::string& tail) const {
+    return prefix_ + "from." + from + ".to." + to + "." + tail;
 }
-std::string Subjects::room(const std::string& client, const std::string& room) const {
-    return prefix_ + "to." + client + "." + room;
+std::string Subjects::toFromAny(const std::string& to, const std::string& tail) const {
+    return this->to("*", to, tail);
 }
-std::string Subjects::inbox(const std::string& client) const {
-    return prefix_ + "to." + client + ".*";
+
+bool Subjects::parse(const std::string& subject, Route& out) const {
+    if (subject.compare(0, prefix_.size(), prefix_) != 0) return false;
+    std::vector<std::string> tokens;
+    for (size_t k = prefix_.size();;) {
+        size_t dot = subject.find('.', k);
+        tokens.push_back(subject.substr(k, dot == std::string::npos ? std::string::npos : dot - k));
+        if (tokens.back().empty()) return false;
+        if (dot == std::string::npos) break;
+        k = dot + 1;
+    }
+    if (tokens.size() < 3 || tokens[0] != "from") return false;
+    if (tokens.size() == 3 && tokens[2] == "match") {
+        out = {tokens[1], "", tokens[2]};
+        return true;
+    }
+    if (tokens.size() != 5 || tokens[2] != "to") return false;
+    out = {tokens[1], tokens[3], tokens[4]};
+    return true;
+}
+
+std::string nameAddress(const std::string& name) {
+    // Hex keeps any name a single subject token; the tilde, which no client
+    // id has, keeps it apart from them.
+    return "~" + hexOf(name);
 }
 
 const char* kindName(Kind kind) {
@@ -130,7 +153,7 @@ bool decode(const char* data, size_t length, Envelope& out, const char*& why) {
             known = true;
         }
     if (!known) return why = "unknown kind", false;
-    if (!isId(from) || !isId(ref)) return why = "bad id", false;
+    if (!isClientId(from) || !isId(ref)) return why = "bad id", false;
     if (num.size() > 19) return why = "bad number", false;
     uint64_t n = 0;
     for (char c : num) {
@@ -148,6 +171,14 @@ bool isId(const std::string& text) {
     if (text.size() != kIdLength) return false;
     for (char c : text)
         if (!isHexDigit(c)) return false;
+    return true;
+}
+
+bool isClientId(const std::string& text) {
+    if (text.empty() || text.size() > kMaxClientId) return false;
+    for (char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
     return true;
 }
 

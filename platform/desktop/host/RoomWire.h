@@ -3,10 +3,18 @@
 // the envelope of every message, and the checks of the texts a peer sends
 // with it (player names). Pure functions, safe on any thread.
 //
+// Every subject names its sender and, for traffic to one client, its
+// addressee: "tarvolin.v1.<lobby>.from.<sender>.to.<addressee>.<tail>". On a
+// server with a user per player the sender is the sender's NATS user, and
+// the server's subject permissions let a user publish only as itself and
+// subscribe only to the lobby and to what is addressed to it, so neither
+// token can be forged and nobody reads another's traffic.
+//
 // Envelope: one ASCII header line "KIND FROM REF NUM", a line feed, then the
-// body as raw bytes (a relayed game text travels byte for byte). FROM and REF
-// are 32 lower-case hex digits (client id; room id), NUM a decimal number
-// (the relay sequence, else 0).
+// body as raw bytes (a relayed game text travels byte for byte). FROM is the
+// sender's client id (it must agree with the subject's sender), REF a room
+// id of 32 lower-case hex digits, NUM a decimal number (the relay sequence,
+// else 0).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +34,20 @@ constexpr size_t kMaxText = 1024;
 constexpr size_t kMaxNameChars = 32;
 constexpr size_t kMaxNameBytes = 128;
 constexpr size_t kIdLength = 32;
+// Client ids: a NATS user name, or a random id on a server without users.
+constexpr size_t kMaxClientId = 64;
+
+// The tails of traffic to one client besides a room's relay (whose tail is
+// the room id).
+constexpr const char* kControl = "ctl";  // pairing hand-shakes
+constexpr const char* kInvite = "invite";
+
+// Where a subject of the lobby comes from and goes to.
+struct Route {
+    std::string from;
+    std::string to;    // empty for a quick-match ask
+    std::string tail;  // kControl, kInvite, a room id; "match" for an ask
+};
 
 // The subjects of one lobby: "tarvolin.v1.<lobby>.". Players on one server
 // meet only within their lobby (the game has one, "main"; tests each take
@@ -35,16 +57,25 @@ public:
     // A lobby is 1 to 64 of [a-z0-9_-]; anything else is "main".
     explicit Subjects(const std::string& lobby = "main");
     const std::string& lobby() const { return lobby_; }
-    std::string match() const;                             // quick-match asks (queue group)
-    std::string invite(const std::string& name) const;     // invitations to a player name
-    std::string control(const std::string& client) const;  // pairing hand-shakes to one client
-    std::string room(const std::string& client, const std::string& room) const;  // relay to one client
-    std::string inbox(const std::string& client) const;  // all of one client's traffic, in order
+    // A quick-match ask of one client, and every ask (the lobby's queue group).
+    std::string match(const std::string& from) const;
+    std::string anyMatch() const;
+    // From one client to another, with a tail: kControl, kInvite or a room id.
+    std::string to(const std::string& from, const std::string& to, const std::string& tail) const;
+    // What anyone sends to a client with a tail (a subscription).
+    std::string toFromAny(const std::string& to, const std::string& tail) const;
+    // The subject's sender, addressee and tail; false for a subject that is
+    // not one of this lobby's.
+    bool parse(const std::string& subject, Route& out) const;
 
 private:
     std::string lobby_;
     std::string prefix_;
 };
+
+// Where invitations by player name go on a server without users (a client
+// id can never look like it).
+std::string nameAddress(const std::string& name);
 
 // The message kinds.
 enum class Kind {
@@ -61,6 +92,11 @@ enum class Kind {
     BEAT,      // the peer is still there
     BYE,       // the peer left the room
 };
+// The body of a goodbye sent because the addressee went silent: its room
+// ended at the sender, who took it as the addressee leaving. The addressee,
+// alive after all, then loses the room rather than hearing its peer leave,
+// so the round is never counted as won on both sides.
+constexpr const char* kSilentBye = "silent";
 const char* kindName(Kind kind);
 
 struct Envelope {
@@ -72,12 +108,14 @@ struct Envelope {
 };
 
 std::string encode(const Envelope& e);
-// Strict: a known kind, two ids of 32 lower-case hex digits, a decimal number
+// Strict: a known kind, a client id, a room id, a decimal number
 // of at most 19 digits, single spaces, the line feed, at most kMaxPayload
 // bytes in all. On failure, why says what was wrong (a fixed text).
 bool decode(const char* data, size_t length, Envelope& out, const char*& why);
 
 bool isId(const std::string& text);
+// 1 to kMaxClientId of [a-z0-9_-]: one subject token, never a wildcard.
+bool isClientId(const std::string& text);
 // A fresh random id of 32 lower-case hex digits.
 std::string newId();
 
