@@ -112,6 +112,11 @@ public:
     // file, or a root of the other kind, gives an empty result and a log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
+    // The same, telling a file that was refused from one that holds an
+    // empty dict or array: error says why it was refused ("" when it was
+    // read whole).
+    ValueMap getValueMapFromFile(const std::string& name, std::string& error) const;
+    ValueVector getValueVectorFromFile(const std::string& name, std::string& error) const;
     ValueMap getValueMapFromData(const char* data, size_t size) const;
     ValueVector getValueVectorFromData(const char* data, size_t size) const;
     // Writes a plist atomically. Dictionary keys are written in sorted order;
