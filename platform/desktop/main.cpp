@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
 #if __has_include("services/GameApplication.h")
     desktop::AppFactory factory = createGameApplication;
-    options.requiredAssets = GameApplication::searchPaths();
+    options.requiredAssets = GameApplication::requiredAssets();
     if (options.levelPackage > 0) startInPuzzleLevel(options.levelPackage - 1, options.level - 1);
     // Nothing in the game opens the level editor; this option does.
     if (options.editor) setFirstSceneFactory([] { return eng::RefPtr<eng::Scene>(SceneEditor::create()); });

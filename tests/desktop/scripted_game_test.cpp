@@ -19,6 +19,7 @@
 #include <string>
 
 #include "desktop/program_fixture.h"
+#include "desktop/rehearsal.h"
 #include "gameplay/board_layer_fixture.h"
 #include "gameplay/SceneGameplay.h"
 #include "gameplay/LayerGameplayUI.h"
@@ -49,109 +50,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedGame : public ::testing::Test {
+class ScriptedGame : public rehearsal::Rehearsal {
 protected:
     void SetUp() override {
-        if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/lvs/tarvolin.puzzle.info.plist"))
-            GTEST_SKIP() << "the asset tree was not built";
+        Rehearsal::SetUp();
+        if (IsSkipped()) return;
         out = fs::path(TARVOLIN_BIN_DIR) / ".." / "scripted_runs";
         fs::create_directories(out);
-        work = fs::temp_directory_path() / ("tarvolin_scripted_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work / "rehearsal");
-        fs::create_directories(work / "run");
-        eng::Director::getInstance()->reset();
-        eng::FileUtils::getInstance()->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        eng::FileUtils::getInstance()->setWritablePath((work / "rehearsal").string());
-        eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
-        forgetEverything();
-    }
-    void TearDown() override {
-        app.reset();
-        startInPuzzleLevel(-1, -1);
-        eng::Director::getInstance()->reset();
-        forgetEverything();
-        if (!work.empty()) fs::remove_all(work);
-    }
-    // A new process knows nothing but its files.
-    static void forgetEverything() {
-        eng::UserDefault::resetForTests();
-        UserDefaultEnc::resetForTests();
-        GameManager::resetForTests();
-        PuzzleStoringManager::resetForTests();
-        PopupManager::getInstance()->clearForTests();
-        PopupLoading::destroyInstanceForTests();
-        PopupInvitation::destroyInstanceForTests();
-        EffectManager::releaseInstance();
-    }
-
-    // ---- the rehearsal: the game played here, the script noted ----
-    void launch(uint32_t seed) {
-        eng::setRandomSeed(seed);
-        app = createGameApplication();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-    }
-    SceneGameplay* game() const {
-        return dynamic_cast<SceneGameplay*>(eng::Director::getInstance()->getRunningScene());
-    }
-    TableCom* table() const { return game()->getLayerGameplay()->getTable(); }
-    void frames(int n) {
-        eng::Director::getInstance()->stepFrames(n);
-        script << "frames " << n << "\n";
-    }
-    static std::string point(eng::Vec2 p) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f %.3f", p.x, p.y);
-        return text;
-    }
-    // Picks the piece up, waits for the lift and drops it so that its node
-    // stands at the drop offset (column, row), as a finger does.
-    void drop(BlockCom* piece, int col, int row) {
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        eng::Vec2 finger = boardlayer::grabPoint(table(), piece);
-        input->touchBegan(0, finger);
-        script << "down " << point(finger) << "\n";
-        frames(12);
-        finger = finger + (eng::Vec2(col * 56.f, row * 56.f) - piece->getOwner()->getPosition());
-        input->touchMoved(0, finger);
-        input->touchEnded(0, finger);
-        script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
-    // The world position of a node's centre.
-    static constexpr auto& centreOf = test_support::centreOf;
-    // A finger taps the node's centre; a key goes down and up.
-    void tap(const eng::Node* node) {
-        const eng::Vec2 at = centreOf(node);
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        input->touchBegan(0, at);
-        eng::Director::getInstance()->stepFrames(1);
-        input->touchEnded(0, at);
-        script << "tap " << point(at) << "\n";
-    }
-    void backKey() {
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        input->keyPressed(eng::KeyCode::KEY_BACK);
-        input->keyReleased(eng::KeyCode::KEY_BACK);
-        script << "key back\n";
-    }
-    // A profile whose tutorial is done and whose first start is over, so the
-    // game opens on the main menu, which starts no sign-in of its own.
-    static void tutorialDone(const fs::path& dataDir) {
-        std::ofstream(dataDir / "settings.json")
-            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3")
-            << "\", \"key_firstsignin\": \"" << UserDefaultEnc::encrypteData("0") << "\"}";
-    }
-    eng::Scene* running() const { return eng::Director::getInstance()->getRunningScene(); }
-    // From the main menu into the classic game, its tray in place.
-    void playClassicFromTheMenu() {
-        auto* menu = dynamic_cast<SceneMainMenu*>(running());
-        ASSERT_NE(menu, nullptr);
-        tap(menu->getMenuLayer()->getClassicButton());
-        frames(100);
-        ASSERT_NE(game(), nullptr);
-    }
 
     // ---- the run: the program plays the script ----
     int runProgram(const std::string& name, const std::string& args) {
@@ -187,9 +94,7 @@ protected:
         return UserDefaultEnc::decrypteData(doc[key.c_str()].GetString());
     }
 
-    fs::path out, work;
-    std::unique_ptr<eng::Application> app;
-    std::ostringstream script;
+    fs::path out;
 };
 
 }  // namespace
@@ -213,9 +118,7 @@ TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
     ASSERT_TRUE(game()->getPopupOutOfMove()->isVisible());
     const int64_t score = game()->getLayerGameplayUI()->getCurrentScore();
     ASSERT_GT(moves, 10);
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     // A player signed in to the desktop host's games service.
     fs::create_directories(work / "run" / "host");
@@ -251,9 +154,7 @@ TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
     frames(120);
     shot("puzzle_level_complete.png");
     ASSERT_TRUE(game()->getPopupCompleteLevel()->isVisible());
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     ASSERT_EQ(runProgram("puzzle_first_level.txt", "--seed 7 --level 1:1"), 0);
     rapidjson::Document dump = tree();
@@ -291,9 +192,7 @@ TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGam
     shot("tutorial_first_classic_move.png");
     ASSERT_EQ(game()->getLayerGameplayUI()->getCurrentScore(), 44);
     const std::string board = UserDefaultEnc::getInstance()->getStringForKey("key_board_game");
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     ASSERT_EQ(runProgram("tutorial_fresh_profile.txt", "--seed " + std::to_string(seed)), 0);
     rapidjson::Document dump = tree();
