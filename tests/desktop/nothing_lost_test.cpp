@@ -85,18 +85,7 @@ public:
     void signal(int signo) { kill(pid_, signo); }
     // The exit status once the program ends within the time (128 + the
     // signal when one ended it); -1 when it has not ended.
-    int wait(std::chrono::seconds most) {
-        const auto until = Clock::now() + most;
-        while (pid_ > 0 && Clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
+    int wait(std::chrono::seconds most) { return test_support::waitForExit(pid_, most); }
 
 private:
     fs::path dir_;
@@ -180,12 +169,7 @@ TEST_F(NothingLost, AGameKilledThreeSecondsAfterAMoveAWinOrCoinsHasThemOnDisk) {
     launch(7);
     frames(30);
     ASSERT_EQ(game()->getGameMode(), GAME_MODE_PUZZLE);
-    const int pieces = int(table()->getBlocks().size());
-    for (int i = 0; i < pieces; ++i) {
-        BlockCom* piece = table()->getBlocks()[size_t(i)];
-        drop(piece, int(piece->getHintAddtion().x), int(piece->getHintAddtion().y));
-        frames(30);
-    }
+    dropEveryPieceOnItsHint();
     frames(120);
     ASSERT_TRUE(game()->getPopupCompleteLevel()->isVisible());
     const std::string puzzleScript = script.str();

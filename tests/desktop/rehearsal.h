@@ -110,6 +110,16 @@ protected:
         input->touchEnded(0, finger);
         script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
+    // A puzzle level solved: every piece in its order dropped on its hint,
+    // half a second apart.
+    void dropEveryPieceOnItsHint() {
+        const size_t pieces = table()->getBlocks().size();
+        for (size_t i = 0; i < pieces; ++i) {
+            BlockCom* piece = table()->getBlocks()[i];
+            drop(piece, int(piece->getHintAddtion().x), int(piece->getHintAddtion().y));
+            frames(30);
+        }
+    }
     // A move that fits, if the tray has one; false when none does.
     bool playAMove() {
         int slot, col, row;

@@ -145,12 +145,7 @@ TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
     frames(30);
     shot("puzzle_first_level.png");
     ASSERT_EQ(game()->getGameMode(), GAME_MODE_PUZZLE);
-    const int count = int(table()->getBlocks().size());
-    for (int i = 0; i < count; ++i) {
-        BlockCom* piece = table()->getBlocks()[size_t(i)];
-        drop(piece, int(piece->getHintAddtion().x), int(piece->getHintAddtion().y));
-        frames(30);
-    }
+    dropEveryPieceOnItsHint();
     frames(120);
     shot("puzzle_level_complete.png");
     ASSERT_TRUE(game()->getPopupCompleteLevel()->isVisible());

@@ -51,6 +51,15 @@ protected:
         return out;
     }
     eng::Label* notice() const { return list()->getNotice(); }
+    // Presses the list's button; a red notice starting with the text shows.
+    void expectRedNotice(const char* button, const std::string& start) {
+        SCOPED_TRACE(button);
+        notice()->setVisible(false);
+        press(button, list());
+        EXPECT_TRUE(notice()->isVisible());
+        EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
+        EXPECT_EQ(notice()->getString().rfind(start, 0), 0u) << notice()->getString();
+    }
 };
 
 TEST_F(LevelList, AStoreWithoutPackagesShowsTwoEmptyLists) {
@@ -340,14 +349,8 @@ TEST_F(LevelList, AFailedWriteIsShownInRedAndLogged) {
     std::vector<std::string> lines;
     eng::setLogSink(
         [&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
-    for (const char* button : {"ADD NEW LEVEL", "REMOVE LEVEL"}) {
-        SCOPED_TRACE(button);
-        notice()->setVisible(false);
-        press(button, list());
-        EXPECT_TRUE(notice()->isVisible());
-        EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
-        EXPECT_EQ(notice()->getString().rfind("COULD NOT WRITE THE LEVEL FILES", 0), 0u);
-    }
+    for (const char* button : {"ADD NEW LEVEL", "REMOVE LEVEL"})
+        expectRedNotice(button, "COULD NOT WRITE THE LEVEL FILES");
     eng::setLogSink(nullptr);
     bool logged = false;
     for (const auto& l : lines) logged |= l.rfind("cpp ##### PuzzleStoringManager cannot write", 0) == 0;
@@ -388,12 +391,7 @@ TEST_F(LevelList, ADamagedPackageFileIsListedInRedAndNeverWrittenOver) {
     EXPECT_EQ(notice()->getString().rfind(refusal, 0), 0u) << notice()->getString();
     // Every button that would write it says so in red and writes nothing.
     for (const char* button : {"ADD NEW LEVEL", "REMOVE PACKAGE"}) {
-        SCOPED_TRACE(button);
-        notice()->setVisible(false);
-        press(button, list());
-        EXPECT_TRUE(notice()->isVisible());
-        EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
-        EXPECT_EQ(notice()->getString().rfind(refusal, 0), 0u) << notice()->getString();
+        expectRedNotice(button, refusal);
         EXPECT_EQ(test_support::readFile(pac(1)), damaged);
         EXPECT_EQ(test_support::readFile(infoFile()), info);
     }
@@ -402,11 +400,9 @@ TEST_F(LevelList, ADamagedPackageFileIsListedInRedAndNeverWrittenOver) {
     // Removing package 0 would write package 1's file under index 0, and a
     // level moved into package 1 would be written into it: both refused.
     choose(list()->getPackageList(), 0);
-    press("REMOVE PACKAGE", list());
-    EXPECT_EQ(notice()->getString().rfind(refusal, 0), 0u) << notice()->getString();
+    expectRedNotice("REMOVE PACKAGE", refusal);
     typeInto(list()->getPackageIdBox(), "1");
-    press("Move Level", list());
-    EXPECT_EQ(notice()->getString().rfind(refusal, 0), 0u) << notice()->getString();
+    expectRedNotice("Move Level", refusal);
     EXPECT_EQ(names(packageOnDisk(0).get()), (std::vector<std::string>{"p0 l0", "p0 l1"}));
     EXPECT_EQ(test_support::readFile(pac(1)), damaged);
     EXPECT_EQ(test_support::readFile(infoFile()), info);
@@ -446,11 +442,7 @@ TEST_F(LevelList, ADamagedInfoFileKeepsTheFolderReadOnly) {
     EXPECT_TRUE(list()->getPackageList()->getItems().empty());
     EXPECT_TRUE(notice()->isVisible());
     EXPECT_EQ(notice()->getString().rfind("READ-ONLY FOLDER: " + refusal, 0), 0u) << notice()->getString();
-    notice()->setVisible(false);
-    press("ADD NEW PACKAGE", list());
-    EXPECT_TRUE(notice()->isVisible());
-    EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
-    EXPECT_EQ(notice()->getString().rfind("NOTHING WRITTEN: " + refusal, 0), 0u) << notice()->getString();
+    expectRedNotice("ADD NEW PACKAGE", "NOTHING WRITTEN: " + refusal);
     EXPECT_TRUE(list()->getPackageList()->getItems().empty());
     // The store itself refuses too, whoever asks.
     EXPECT_EQ(store()->addNewPackage(), nullptr);

@@ -69,16 +69,7 @@ public:
     }
     // The exit status once the program ends within the time; -1 otherwise.
     int wait(std::chrono::seconds most) {
-        const auto until = Clock::now() + most;
-        while (pid_ > 0 && Clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
+        return test_support::waitForExit(pid_, most, std::chrono::milliseconds(50));
     }
     void killHard() {
         kill(pid_, SIGKILL);
