@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 
 #include "engine/base/log.h"
 
@@ -14,7 +15,7 @@ namespace desktop::exit_watch {
 namespace {
 
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction g_previous[3];
+struct sigaction g_previous[std::size(kSignals)];
 bool g_installed = false;
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -37,6 +38,7 @@ SDL_Window* g_window = nullptr;
 Display* g_display = nullptr;
 Sync g_sync = nullptr;
 std::function<int()> g_lastSave;
+int g_errorsLogged = 0;
 
 // The watched window's X window now; 0 when there is none. Reads SDL's own
 // record, no request to the display.
@@ -46,7 +48,6 @@ Window currentXWindow() {
     if (!g_window || !SDL_GetWindowWMInfo(g_window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
 }
-int g_errorsLogged = 0;
 
 // X errors arrive after the request that caused them, from whatever call
 // reads the connection next. Xlib's default handler ends the process; here
