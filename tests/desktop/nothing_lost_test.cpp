@@ -290,12 +290,22 @@ TEST_F(NothingLost, OnX11AWindowDestroyedFromOutsideOrALostDisplaySavesAndEndsWi
         ASSERT_FALSE(display.name().empty());
         ProgramRun run(work, loseDisplay ? "display-lost" : "window-destroyed");
         tutorialDone(run.data());
-        // The window on the virtual display, at the wall clock's pace.
+        // The window on the virtual display, at the wall clock's pace. The
+        // libraries of a real display (D-Bus, the GL driver) keep memory to
+        // the end, which a sanitizer build would count as leaks of the
+        // program: this run is about how it ends, not about leaks.
+        struct Kept {
+            const char* name;
+            bool was;
+            std::string value;
+        } kept[] = {{"DISPLAY", false, ""}, {"SDL_VIDEODRIVER", false, ""}, {"ASAN_OPTIONS", false, ""}};
+        for (Kept& k : kept)
+            if (const char* v = std::getenv(k.name)) k = {k.name, true, v};
         setenv("DISPLAY", display.name().c_str(), 1);
-        const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
         unsetenv("SDL_VIDEODRIVER");
+        setenv("ASAN_OPTIONS", ("detect_leaks=0:" + kept[2].value).c_str(), 1);
         run.start(classicScript, {"--seed", "31"}, false);
-        if (!driver.empty()) setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+        for (const Kept& k : kept) k.was ? setenv(k.name, k.value.c_str(), 1) : unsetenv(k.name);
         const auto until = Clock::now() + std::chrono::seconds(60);
         while (!run.reachedMarker() && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
