@@ -1,7 +1,8 @@
 // Saving benchmarks: the game's background step (the player record into the
 // settings cache, then the whole cache to the device) with the keys a played
 // classic game leaves in the store, every key changed since the last save or
-// only one. The data folder is a scratch folder under $TMPDIR (default /tmp),
+// only one; and the desktop program's write of what changed, after a classic
+// move and when nothing did. The data folder is a scratch folder under $TMPDIR (default /tmp),
 // so the figures include the real fsyncs of that disk.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
+#include "services/GameApplication.h"
 #include "services/GameDataManager.h"
 #include "services/UserDefaultEnc.h"
 
@@ -84,6 +86,38 @@ void BM_BackgroundStepOneKeyChanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BackgroundStepOneKeyChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The desktop program's write between background steps, about once a
+// second, after a classic move: the board, the tray and the score changed
+// in the cache, and the best score in the record only.
+void BM_SaveChangesAfterAClassicMove(benchmark::State& state) {
+    Folder folder;
+    auto app = createGameApplication();
+    auto* store = UserDefaultEnc::getInstance();
+    auto* record = GameDataManager::getInstance();
+    for (const char* key : kKeys) store->setStringForKey(key, key);
+    app->applicationSaveChanges();
+    long n = 0;
+    for (auto _ : state) {
+        std::string v = std::to_string(++n);
+        for (const char* key : {"key_board_game", "key_board_block_0", "key_current_score"})
+            store->setStringForKey(key, std::string(key) + v);
+        record->userData.hsClassic = static_cast<int32_t>(n);
+        app->applicationSaveChanges();
+    }
+}
+BENCHMARK(BM_SaveChangesAfterAClassicMove)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same when nothing changed: the check alone, no write.
+void BM_SaveChangesNothingChanged(benchmark::State& state) {
+    Folder folder;
+    auto app = createGameApplication();
+    auto* store = UserDefaultEnc::getInstance();
+    for (const char* key : kKeys) store->setStringForKey(key, key);
+    app->applicationSaveChanges();
+    for (auto _ : state) app->applicationSaveChanges();
+}
+BENCHMARK(BM_SaveChangesNothingChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -77,8 +77,10 @@ void LayerGameEditor::saveCurrentEditingLevel() {
     // Only a level that was loaded is saved: a board left from another level
     // must not become a new level at an index the package does not have.
     if (!requireLevel(currentEditPackageId, currentEditLevelId)) return;
-    if (!tableEditorLayer->saveCurrentEditLevel())
-        showMessage("LEVEL NOT SAVED: COULD NOT WRITE THE LEVEL FILES", editor_ui::kRed);
+    if (tableEditorLayer->saveCurrentEditLevel()) return;
+    const std::string& refusal = PuzzleStoringManager::getInstance()->lastChangeRefusal();
+    showMessage(refusal.empty() ? "LEVEL NOT SAVED: COULD NOT WRITE THE LEVEL FILES" : "LEVEL NOT SAVED: " + refusal,
+                editor_ui::kRed);
 }
 
 void LayerGameEditor::selectLevel() {

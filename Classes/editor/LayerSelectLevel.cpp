@@ -18,6 +18,8 @@ constexpr float kListWidth = 200;
 constexpr float kListGap = 10;
 constexpr float kItemHeight = 40;
 const eng::Color3B kBlack(0, 0, 0);
+// The name of an item whose package file could not be read.
+constexpr const char* kDamagedItemName = "damaged";
 
 PuzzleStoringManager* store() {
     return PuzzleStoringManager::getInstance();
@@ -202,9 +204,10 @@ eng::RefPtr<eng::ui::Button> LayerSelectLevel::makeItem(const std::string& title
 }
 
 void LayerSelectLevel::colourItems(eng::ui::ListView* list, eng::ui::Widget* chosen) {
+    // A package that could not be read stays red, chosen or not.
     for (eng::ui::Widget* w : list->getItems())
         if (auto* item = dynamic_cast<eng::ui::Button*>(w))
-            item->setTitleColor(w == chosen ? eng::Color3B(255, 0, 0) : kBlack);
+            item->setTitleColor(w == chosen || w->getName() == kDamagedItemName ? editor_ui::kRed : kBlack);
 }
 
 void LayerSelectLevel::selectItemFor(eng::ui::ListView* list, int index) {
@@ -226,8 +229,17 @@ SLevel* LayerSelectLevel::getSelectedLevel() const {
                                                     : store()->loadLevel(selectedPackage, selectedLevel);
 }
 
+bool LayerSelectLevel::refused(int package, bool laterPackagesToo) {
+    const std::string why = store()->writeRefusal(package, laterPackagesToo);
+    if (why.empty()) return false;
+    editor_ui::showNotice(notice, "NOTHING WRITTEN: " + why, editor_ui::kRed);
+    return true;
+}
+
 bool LayerSelectLevel::reportWrite(bool written) {
-    if (!written) {
+    if (!written && !store()->lastChangeRefusal().empty()) {
+        editor_ui::showNotice(notice, "NOTHING WRITTEN: " + store()->lastChangeRefusal(), editor_ui::kRed);
+    } else if (!written) {
         std::string folder =
             store()->getEditorPath().empty() ? "the game's own folder" : store()->getEditorPath();
         editor_ui::showNotice(notice, "COULD NOT WRITE THE LEVEL FILES IN " + folder, editor_ui::kRed);
@@ -245,12 +257,22 @@ void LayerSelectLevel::reloadPackagesUI() {
     for (ButtonOpacity* b : {removePackageButton, loadLevelButton, addLevelButton, removeLevelButton})
         if (b) b->setEnabled(false);
     store()->loadAllPackages(false);
-    // Only packages whose file is in the store's folder get an item.
+    // Only packages whose file is in the store's folder get an item; one
+    // whose file could not be read is listed in red, to be repaired.
     for (int index = 0; index < store()->getTotalPackages(); ++index) {
-        if (!store()->loadPackage(index, false)) continue;
-        packageList->pushBackCustomItem(makeItem("Package " + std::to_string(index), index));
+        if (store()->loadPackage(index, false)) {
+            packageList->pushBackCustomItem(makeItem("Package " + std::to_string(index), index));
+        } else if (store()->isPackageDamaged(index)) {
+            auto item = makeItem("Package " + std::to_string(index) + " DAMAGED", index);
+            item->setName(kDamagedItemName);
+            item->setTitleColor(editor_ui::kRed);
+            item->setTitleFontSize(19);  // the longer title fits the item
+            packageList->pushBackCustomItem(item);
+        }
     }
     packageList->doLayout();
+    if (store()->isInfoDamaged())
+        editor_ui::showNotice(notice, "READ-ONLY FOLDER: " + store()->writeRefusal(-1), editor_ui::kRed);
 }
 
 eng::ui::Widget* LayerSelectLevel::chosenItem(eng::ui::ListView* list, eng::ui::ListView::EventType type) {
@@ -265,9 +287,19 @@ void LayerSelectLevel::onSelectedPackage(eng::Ref*, eng::ui::ListView::EventType
     addLevelButton->setEnabled(true);
     removePackageButton->setEnabled(true);
     const int index = item->getTag();
-    selectedPackage = store()->loadPackage(index, false) ? index : -1;
+    const bool damaged = store()->isPackageDamaged(index);
+    selectedPackage = damaged || store()->loadPackage(index, false) ? index : -1;
     packageIdBox->setString(std::to_string(index));
-    reloadLevelsBaseOnCurrentPackage();
+    if (damaged) {
+        // Nothing of it can be shown; its buttons say why they do nothing.
+        levelList->removeAllItems();
+        loadLevelButton->setEnabled(false);
+        removeLevelButton->setEnabled(false);
+        selectedLevel = -1;
+        refused(index);
+    } else {
+        reloadLevelsBaseOnCurrentPackage();
+    }
     colourItems(packageList, item);
 }
 
@@ -321,6 +353,7 @@ void LayerSelectLevel::onSelectedLevel(eng::Ref*, eng::ui::ListView::EventType t
 // ---- packages ----
 
 void LayerSelectLevel::onAddNewPackageClicked(eng::Ref*) {
+    if (refused(-1)) return;
     SPackage* package = store()->addNewPackage();
     const int id = package ? package->id : -1;
     reportWrite(store()->lastChangeWritten());
@@ -329,6 +362,8 @@ void LayerSelectLevel::onAddNewPackageClicked(eng::Ref*) {
 }
 
 void LayerSelectLevel::onRemovePackageClicked(eng::Ref*) {
+    // Every later package is written again under the index below its own.
+    if (selectedPackage < 0 || refused(selectedPackage, true)) return;
     if (!getSelectedPackage()) return;
     store()->removePackage(selectedPackage);
     reportWrite(store()->lastChangeWritten());
@@ -338,6 +373,7 @@ void LayerSelectLevel::onRemovePackageClicked(eng::Ref*) {
 // ---- levels ----
 
 void LayerSelectLevel::onAddNewLevelClicked(eng::Ref*) {
+    if (selectedPackage < 0 || refused(selectedPackage)) return;
     SPackage* package = getSelectedPackage();
     if (!package) return;
     std::unique_ptr<TableMatrix> board(BoardCom::createBoardMatrixForDefaultBoard());
@@ -349,6 +385,7 @@ void LayerSelectLevel::onAddNewLevelClicked(eng::Ref*) {
 }
 
 void LayerSelectLevel::onRemoveLevelClicked(eng::Ref*) {
+    if (selectedPackage < 0 || refused(selectedPackage)) return;
     if (!getSelectedPackage() || !getSelectedLevel()) return;
     store()->removeLevel(selectedPackage, selectedLevel);
     reportWrite(store()->lastChangeWritten());
@@ -361,6 +398,7 @@ void LayerSelectLevel::onMoveLevelClicked(eng::Ref*) {
     const int target = leadingNumber(packageIdBox->getString());
     int place = std::max(0, leadingNumber(levelIdBox->getString()));
     if (target == selectedPackage && leadingNumber(levelIdBox->getString()) == selectedLevel) return;
+    if (refused(selectedPackage) || refused(target)) return;
     // A package held in memory or readable from its file.
     auto held = store()->loadAllPackages(false);
     auto found = held.find(target);

@@ -3,7 +3,9 @@
 // levels, moves a level to another place or package, marks gift levels,
 // switches the folder the level files are read from and written to, and
 // loads the chosen level into the editor. Every change is written at once by
-// the store; a write that fails is shown in red. Items and choices hold
+// the store; a write that fails is shown in red. A package file that could
+// not be read is listed in red and never written; a damaged info file makes
+// the folder read-only; each refusal names the file. Items and choices hold
 // package and level indices and look the records up when they are used, so
 // a save that replaces a record never leaves them pointing at a freed one.
 #pragma once
@@ -81,8 +83,13 @@ private:
     static void colourItems(eng::ui::ListView* list, eng::ui::Widget* chosen);
     // Selects the item standing for that index, if there is one.
     static void selectItemFor(eng::ui::ListView* list, int index);
-    // A red notice when the store could not write what the last change needed.
+    // A red notice when the store could not write what the last change
+    // needed, or refused the change.
     bool reportWrite(bool written);
+    // A red notice naming the file that could not be read, when a change
+    // that writes the package (-1: the info file only; laterPackagesToo:
+    // and every package after it) must not be made; true then.
+    bool refused(int package, bool laterPackagesToo = false);
 
     int selectedPackage = -1;
     int selectedLevel = -1;

@@ -58,6 +58,29 @@ const std::vector<std::string>& GameApplication::searchPaths() {
     return paths;
 }
 
+namespace {
+const char* const kSpriteSheets[] = {"tarvolin_0.plist",          "tarvolin_1.plist",
+                                     "block_classic_new_0.plist", "block_classic_new_1.plist",
+                                     "block_classic_new_2.plist", "update_new.plist"};
+const char* const kAnimationFiles[] = {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"};
+}  // namespace
+
+const std::vector<std::string>& GameApplication::requiredAssets() {
+    static const std::vector<std::string> entries = [] {
+        std::vector<std::string> list = searchPaths();
+        // The level files (the first start needs their package count) and
+        // the language list, then what the launch loads from the sheets'
+        // folder, where the asset tree keeps them.
+        list.push_back("lvs");
+        list.push_back("lvs/tarvolin.puzzle.info.plist");
+        list.push_back("languages/lgmeta.json");
+        for (const char* file : kSpriteSheets) list.push_back(std::string("packer_plists/") + file);
+        for (const char* file : kAnimationFiles) list.push_back(std::string("packer_plists/") + file);
+        return list;
+    }();
+    return entries;
+}
+
 void GameApplication::initGLContextAttrs() {
     eng::GLContextAttrs attrs;
     attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
@@ -115,6 +138,15 @@ void GameApplication::applicationDidEnterBackground() {
     eng::AudioEngine::pauseAll();
 }
 
+void GameApplication::applicationSaveChanges() {
+    // Screens change the record in place and put it into the cache at
+    // moments of their own (a best score mid-game, a hint spent): the
+    // record as it stands now is the one to keep.
+    GameDataManager::getInstance()->saveDataLocalIfChanged();
+    auto* store = UserDefaultEnc::getInstance();
+    if (store->hasUnstoredChanges()) store->storingAllStringMap();
+}
+
 void GameApplication::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     eng::AudioEngine::resumeAll();
@@ -122,13 +154,11 @@ void GameApplication::applicationWillEnterForeground() {
 
 void loadGameSpriteSheets() {
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-        {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-         "block_classic_new_2.plist", "update_new.plist"});
+        std::vector<std::string>(std::begin(kSpriteSheets), std::end(kSpriteSheets)));
 }
 
 void loadGameAnimations() {
-    for (const char* file : {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"})
-        AnimationLoader::getInstance()->loadAnimations(file);
+    for (const char* file : kAnimationFiles) AnimationLoader::getInstance()->loadAnimations(file);
 }
 
 void gameApplicationStart() {

@@ -18,12 +18,22 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // The background step's saving, skipped when nothing changed: the
+    // record goes into the settings cache when it differs from the cached
+    // one, then the whole cache to the device when it holds changes the
+    // device lacks.
+    void applicationSaveChanges() override;
 
     // The running application object, if any.
     static GameApplication* current();
     // The asset folders the launch searches ("images", "languages", ...):
     // a platform checks its asset tree holds them before it starts the game.
     static const std::vector<std::string>& searchPaths();
+    // Every folder and file of the asset tree that the launch and the first
+    // screens need (relative to the tree's root): the search paths, the
+    // level files' folder and info file, the language list, the sprite
+    // sheets and the animation files.
+    static const std::vector<std::string>& requiredAssets();
 
 private:
     friend std::unique_ptr<eng::Application> createGameApplication();

@@ -112,6 +112,12 @@ void GameDataManager::saveDataLocal() {
     eng::log("cpp saveDataLocal %s", text.c_str());
 }
 
+bool GameDataManager::saveDataLocalIfChanged() {
+    if (UserDefaultEnc::getInstance()->getStringForKey(kUserDataKey, "") == serializeCurrentDataOut()) return false;
+    saveDataLocal();
+    return true;
+}
+
 void GameDataManager::saveDataCloud() {
     eng::log("cpp GameDataManager saveDataCloud");
     if (!NativeUtils::isSignedIn()) return;

@@ -41,6 +41,9 @@ public:
     // Sets "userdata" in the settings cache; it reaches the device with the
     // store's next write of that key or of the whole cache.
     void saveDataLocal();
+    // saveDataLocal when userData differs from the record in the cache;
+    // true when it did.
+    bool saveDataLocalIfChanged();
     void saveDataCloud();
     void fetchDataCloud();
     void handleDataConflict(const std::string& cloudText);

@@ -145,7 +145,12 @@ void PuzzleStoringManager::loadInfo() {
     auto* files = eng::FileUtils::getInstance();
     std::string name = getInfoFileName();
     if (!files->isFileExist(name)) return;
-    eng::ValueVector counts = files->getValueVectorFromFile(name);
+    std::string error;
+    eng::ValueVector counts = files->getValueVectorFromFile(name, error);
+    infoDamage = error;
+    if (!error.empty())
+        eng::log("cpp ##### PuzzleStoringManager %s cannot be read (%s): the folder is read-only",
+                 pathForMessages(name).c_str(), error.c_str());
     // A count that is not a non-negative number reads as no levels.
     for (auto& v : counts) {
         int n = v.asInt();
@@ -155,10 +160,14 @@ void PuzzleStoringManager::loadInfo() {
 }
 
 bool PuzzleStoringManager::saveInfo() {
+    // A package whose file could not be read keeps its place and its count.
+    std::map<int32_t, int> byIndex;
+    for (const auto& [index, package] : packages)
+        byIndex[index] = package ? static_cast<int>(package->levels.size()) : 0;
+    for (const auto& [index, why] : damagedPackages)
+        if (!byIndex.count(index)) byIndex[index] = getTotalLevelsOfPackage(index);
     eng::ValueVector counts;
-    for (const auto& [index, package] : packages) {
-        counts.emplace_back(package ? static_cast<int>(package->levels.size()) : 0);
-    }
+    for (const auto& [index, count] : byIndex) counts.emplace_back(count);
     info = counts;
     return writeVector(counts, getInfoFileName());
 }
@@ -176,7 +185,10 @@ SPackage* PuzzleStoringManager::loadPackage(int32_t package, bool reload) {
     if (info.empty()) return nullptr;
     auto* files = eng::FileUtils::getInstance();
     std::string name = getPackageFileName(package);
-    if (!files->isFileExist(name)) return nullptr;
+    if (!files->isFileExist(name)) {
+        damagedPackages.erase(package);
+        return nullptr;
+    }
     auto held = packages.find(package);
     if (held != packages.end() && !reload) {
         if (held->second && held->second->id == package) return held->second.get();
@@ -184,11 +196,19 @@ SPackage* PuzzleStoringManager::loadPackage(int32_t package, bool reload) {
         return nullptr;
     }
     if (held != packages.end()) packages.erase(held);
-    std::unique_ptr<SPackage> loaded = valueMapToPackage(files->getValueMapFromFile(name));
-    if (loaded->id != package) {
-        eng::log("cpp ##### PuzzleStoringManager loadPackage refused %s: id %d", name.c_str(), loaded->id);
+    std::string error;
+    eng::ValueMap map = files->getValueMapFromFile(name, error);
+    if (!error.empty()) {
+        noteDamagedPackage(package, error);
         return nullptr;
     }
+    std::unique_ptr<SPackage> loaded = valueMapToPackage(map);
+    if (loaded->id != package) {
+        eng::log("cpp ##### PuzzleStoringManager loadPackage refused %s: id %d", name.c_str(), loaded->id);
+        noteDamagedPackage(package, "its id is " + std::to_string(loaded->id));
+        return nullptr;
+    }
+    damagedPackages.erase(package);
     SPackage* result = loaded.get();
     packages[package] = std::move(loaded);
     return result;
@@ -243,6 +263,37 @@ int32_t PuzzleStoringManager::getNumberStarToUnlock(int32_t package) {
 int32_t PuzzleStoringManager::Catalog::loadedLevelCount(int32_t p) const {
     SPackage* package = store.loadPackage(p, false);
     return package ? static_cast<int32_t>(package->levels.size()) : -1;
+}
+
+// ---- files that could not be read ----
+
+void PuzzleStoringManager::noteDamagedPackage(int32_t package, const std::string& why) {
+    if (!damagedPackages.count(package))
+        eng::log("cpp ##### PuzzleStoringManager %s cannot be read (%s): it is not written to",
+                 pathForMessages(getPackageFileName(package)).c_str(), why.c_str());
+    damagedPackages[package] = why;
+}
+
+std::string PuzzleStoringManager::pathForMessages(const std::string& name) const {
+    std::string found = eng::FileUtils::getInstance()->fullPathForFilename(name);
+    return found.empty() ? name : found;
+}
+
+std::string PuzzleStoringManager::writeRefusal(int32_t package, bool laterPackagesToo) const {
+    if (!infoDamage.empty())
+        return pathForMessages(getInfoFileName()) + " could not be read (" + infoDamage + ")";
+    for (const auto& [index, why] : damagedPackages) {
+        if (index == package || (laterPackagesToo && package >= 0 && index > package))
+            return pathForMessages(getPackageFileName(index)) + " could not be read (" + why + ")";
+    }
+    return std::string();
+}
+
+bool PuzzleStoringManager::beginChange(int32_t package, bool laterPackagesToo) {
+    lastRefusal = writeRefusal(package, laterPackagesToo);
+    lastWriteOk = lastRefusal.empty();
+    if (!lastWriteOk) eng::log("cpp ##### PuzzleStoringManager change refused: %s", lastRefusal.c_str());
+    return lastWriteOk;
 }
 
 // ---- writing ----
@@ -306,6 +357,9 @@ void PuzzleStoringManager::setEditorPath(const std::string& path) {
     // package of the old folder must not be counted in, or written into,
     // the new one.
     bool ownInfo = eng::FileUtils::getInstance()->isFileExist(getInfoFileName());
+    // What could not be read in the folder before says nothing about this one.
+    infoDamage.clear();
+    damagedPackages.clear();
     loadInfo();
     if (ownInfo) packages.clear();
     loadAllPackages(true);
@@ -329,7 +383,7 @@ bool PuzzleStoringManager::prepareEditorFolder(const std::string& path) {
 }
 
 SPackage* PuzzleStoringManager::addNewPackage() {
-    beginChange();
+    if (!beginChange(-1)) return nullptr;
     auto package = std::make_unique<SPackage>();
     package->id = getTotalPackages();
     SPackage* result = package.get();
@@ -342,7 +396,8 @@ SPackage* PuzzleStoringManager::addNewPackage() {
 void PuzzleStoringManager::removePackage(int32_t package) {
     int32_t count = getTotalPackages();
     if (package < 0 || package >= count) return;
-    beginChange();
+    // Every later package moves down and is written under its new index.
+    if (!beginChange(package, true)) return;
     packages.erase(package);
     for (int32_t j = package + 1; j < count; ++j) {
         auto it = packages.find(j);
@@ -362,7 +417,7 @@ void PuzzleStoringManager::insertLevel(int32_t package, int32_t position, std::u
     if (!level) return;
     SPackage* p = heldOrLoaded(package);
     if (!p) return;
-    beginChange();
+    if (!beginChange(package)) return;
     int32_t count = static_cast<int32_t>(p->levels.size());
     position = std::clamp(position, 0, count);
     for (int32_t c = count - 1; c >= position; --c) {
@@ -384,7 +439,7 @@ void PuzzleStoringManager::removeLevel(int32_t package, int32_t level) {
     if (!p) return;
     auto it = p->levels.find(level);
     if (it == p->levels.end()) return;
-    beginChange();
+    if (!beginChange(package)) return;
     p->levels.erase(it);
     // The last index is the level count of the package (its map size before the removal).
     int32_t last = static_cast<int32_t>(p->levels.size());
@@ -410,7 +465,7 @@ SLevel* PuzzleStoringManager::saveOrAddLevel(int32_t package, int32_t level, con
                                              const std::string& name, const std::string& description) {
     SPackage* p = heldOrLoaded(package);
     if (!p) return nullptr;
-    beginChange();
+    if (!beginChange(package)) return nullptr;
     // The board and the texts may be those of the level being replaced: the
     // new record copies them before the old one goes.
     auto created = std::make_unique<SLevel>();
@@ -436,7 +491,7 @@ void PuzzleStoringManager::setIsRewardGiftLevel(int32_t package, int32_t level, 
     if (!p) return;
     auto it = p->levels.find(level);
     if (it == p->levels.end() || !it->second) return;
-    beginChange();
+    if (!beginChange(package)) return;
     it->second->isRewardGift = flag;
     savePackage(package);
 }

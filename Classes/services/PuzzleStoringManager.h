@@ -70,8 +70,25 @@ public:
     void setIsRewardGiftLevel(int32_t package, int32_t level, bool flag);
 
     // False when a file write of the last editor operation failed (the
-    // change then stands in memory only); logged with "cpp ##### ".
+    // change then stands in memory only), or when the operation was refused;
+    // logged with "cpp ##### ".
     bool lastChangeWritten() const { return lastWriteOk; }
+
+    // ---- files that could not be read ----
+    // A level file that exists but cannot be read (not a property list, a
+    // root of the wrong kind, a package whose id is not its file's number)
+    // is never written over: the store keeps it byte for byte until it reads
+    // well again (a reload, a folder switch). A damaged info file makes the
+    // whole folder read-only; a damaged package file refuses every change
+    // that would write it.
+    bool isInfoDamaged() const { return !infoDamage.empty(); }
+    bool isPackageDamaged(int32_t package) const { return damagedPackages.count(package) != 0; }
+    // Why a change that writes the package's file (-1: only the info file)
+    // cannot be made, naming the file that could not be read; "" when it
+    // can. laterPackagesToo: the change rewrites every package after it too.
+    std::string writeRefusal(int32_t package, bool laterPackagesToo = false) const;
+    // The refusal of the last editor operation; "" when it was not refused.
+    const std::string& lastChangeRefusal() const { return lastRefusal; }
 
     // The store as the progress rules see it.
     const LevelCatalog& catalog() const { return catalog_; }
@@ -98,7 +115,13 @@ private:
     std::string writePathFor(const std::string& name) const;
     bool writeMap(const eng::ValueMap& map, const std::string& name);
     bool writeVector(const eng::ValueVector& vec, const std::string& name);
-    void beginChange() { lastWriteOk = true; }
+    // Starts an editor operation; false (the refusal noted and logged) when
+    // it would write over a file that could not be read.
+    bool beginChange(int32_t package, bool laterPackagesToo = false);
+    // Marks a package file that exists but could not be read.
+    void noteDamagedPackage(int32_t package, const std::string& why);
+    // The full path of a level file, for messages.
+    std::string pathForMessages(const std::string& name) const;
 
     static PuzzleStoringManager* s_instance;
 
@@ -107,5 +130,10 @@ private:
     std::vector<int32_t> starsToUnlock;
     std::string basePath;
     bool lastWriteOk = true;
+    std::string lastRefusal;
+    // Why the info file could not be read ("" when it was, or is absent),
+    // and the packages whose files could not be read, with the reason.
+    std::string infoDamage;
+    std::map<int32_t, std::string> damagedPackages;
     Catalog catalog_;
 };

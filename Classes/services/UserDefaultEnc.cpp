@@ -22,6 +22,7 @@ UserDefaultEnc* UserDefaultEnc::getInstance() {
 
 void UserDefaultEnc::resetForTests() {
     getInstance()->stringMap.clear();
+    getInstance()->unstored.clear();
 }
 
 std::string UserDefaultEnc::getStringForKey(const std::string& key, const std::string& defaultValue) {
@@ -35,6 +36,11 @@ std::string UserDefaultEnc::getStringForKey(const std::string& key, const std::s
 
 void UserDefaultEnc::setStringForKey(const std::string& key, const std::string& value) {
     stringMap[key] = value;
+    // A value that the device already holds is no change.
+    if (decrypteData(getStoredText(key)) == value)
+        unstored.erase(key);
+    else
+        unstored.insert(key);
 }
 
 bool UserDefaultEnc::getBoolForKey(const std::string& key, bool defaultValue) {
@@ -67,11 +73,15 @@ bool UserDefaultEnc::writeToDevice(const std::vector<std::pair<std::string, std:
 bool UserDefaultEnc::storingKey(const std::string& key) {
     auto it = stringMap.find(key);
     if (it == stringMap.end()) return true;
-    return writeToDevice({{it->first, it->second}});
+    if (!writeToDevice({{it->first, it->second}})) return false;
+    unstored.erase(key);
+    return true;
 }
 
 bool UserDefaultEnc::storingAllStringMap() {
-    return writeToDevice({stringMap.begin(), stringMap.end()});
+    if (!writeToDevice({stringMap.begin(), stringMap.end()})) return false;
+    unstored.clear();
+    return true;
 }
 
 std::string UserDefaultEnc::getStoredText(const std::string& key) {

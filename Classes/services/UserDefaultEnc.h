@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     // Writes every cached entry, in key order, as one replacement of the
     // device file. False when the write failed.
     bool storingAllStringMap();
+    // True while the cache holds a value that the device lacks: a key set
+    // to something other than what the device holds, and not written since
+    // (also when its write failed). Reading never makes a change.
+    bool hasUnstoredChanges() const { return !unstored.empty(); }
     // The key's text as the device holds it (Base64, not decoded, not
     // cached); "" when the device has none.
     static std::string getStoredText(const std::string& key);
@@ -50,4 +55,6 @@ private:
     bool writeToDevice(const std::vector<std::pair<std::string, std::string>>& entries);
 
     std::map<std::string, std::string> stringMap;
+    // Keys whose cached value has not reached the device.
+    std::set<std::string> unstored;
 };

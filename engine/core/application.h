@@ -20,6 +20,11 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // A platform whose process can end without a background step (a
+    // desktop program killed, or losing its window) calls this now and then
+    // while the application runs: it writes what changed since its last
+    // write, and nothing when nothing did.
+    virtual void applicationSaveChanges() {}
 
     static void setGLContextAttrs(const GLContextAttrs& a);
     static const GLContextAttrs& getGLContextAttrs();

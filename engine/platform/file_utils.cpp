@@ -94,14 +94,18 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setAssetRoot(const std::string& root) {
-    // A relative root is made absolute once: the paths found under it are
-    // handed on, and a relative one would be taken from the root again.
-    std::error_code ec;
-    std::string absolute = root.empty() || isAbsolute(root) ? root : std::filesystem::absolute(root, ec).string();
-    if (ec) absolute = root;
+    // Like the writable folder, a relative root is made absolute once, here:
+    // a path found under it then stays a path, never a name to look up again.
+    std::string r = root;
+    if (!r.empty()) {
+        std::filesystem::path folder(r);
+        std::error_code ec;
+        if (folder.is_relative()) folder = std::filesystem::absolute(folder, ec);
+        if (!ec) r = folder.lexically_normal().string();
+    }
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
     std::lock_guard<std::mutex> lock(mutex_);
-    assetRoot_ = absolute;
-    while (assetRoot_.size() > 1 && assetRoot_.back() == '/') assetRoot_.pop_back();
+    assetRoot_ = r;
 }
 
 std::string FileUtils::resolve(const std::string& name, bool wantDirectory) const {

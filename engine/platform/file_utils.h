@@ -33,7 +33,8 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
 
     // Folder of the asset tree (relative names without any search path hit
-    // are looked up here). Empty means the current directory.
+    // are looked up here). Empty means the current directory; a relative
+    // folder is made absolute against the current directory at this call.
     void setAssetRoot(const std::string& root);
     const std::string& getAssetRoot() const { return assetRoot_; }
 
@@ -89,8 +90,10 @@ public:
     // the highest is the newest). Identical data is kept once: when a kept
     // copy already holds it, no new one is written. At most maxCopies are
     // kept (kMaxDamagedCopies unless said otherwise); the oldest go once the
-    // new copy is safely written. Answers the path of the copy holding the
-    // data, "" (logged) when it could not be written.
+    // new copy is safely written. A new copy always takes a number that no
+    // file in the folder has, whatever other names lie there. Answers the
+    // path of the copy holding the data, "" (logged) when it could not be
+    // written.
     static constexpr int kMaxDamagedCopies = 16;
     std::string keepDamagedCopy(const std::string& data, const std::string& prefix, const std::string& suffix,
                                 int maxCopies = kMaxDamagedCopies) const;
@@ -112,6 +115,11 @@ public:
     // file, or a root of the other kind, gives an empty result and a log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
+    // The same, telling a file that was refused from one that holds an
+    // empty dict or array: error says why it was refused ("" when it was
+    // read whole).
+    ValueMap getValueMapFromFile(const std::string& name, std::string& error) const;
+    ValueVector getValueVectorFromFile(const std::string& name, std::string& error) const;
     ValueMap getValueMapFromData(const char* data, size_t size) const;
     ValueVector getValueVectorFromData(const char* data, size_t size) const;
     // Writes a plist atomically. Dictionary keys are written in sorted order;

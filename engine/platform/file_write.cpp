@@ -96,9 +96,13 @@ bool failWrite(const std::string& path, const char* step, int err) {
 // ---- kept copies ----
 
 struct KeptCopy {
-    long number;
+    long long number;
     std::string path;
 };
+
+// Copy numbers are read up to this many digits (a long long holds them
+// all); longer numbers are left out of the count but never overwritten.
+constexpr size_t kMaxCopyDigits = 18;
 
 // The copies <prefix><n><suffix> that exist now, oldest (lowest n) first.
 std::vector<KeptCopy> keptCopies(const std::string& prefix, const std::string& suffix) {
@@ -113,10 +117,10 @@ std::vector<KeptCopy> keptCopies(const std::string& prefix, const std::string& s
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         std::string digits = name.substr(stem.size(), name.size() - stem.size() - suffix.size());
-        if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+        if (digits.empty() || digits.size() > kMaxCopyDigits || digits[0] == '0' ||
             !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        out.push_back({std::stol(digits), folder + "/" + name});
+        out.push_back({std::stoll(digits), folder + "/" + name});
     }
     ::closedir(d);
     std::sort(out.begin(), out.end(),
@@ -124,10 +128,17 @@ std::vector<KeptCopy> keptCopies(const std::string& prefix, const std::string& s
     return out;
 }
 
+// One above the highest kept copy, and past every name that is taken
+// already (a number too long to count, say): a new copy never replaces a
+// file.
 std::string nextCopyName(const std::vector<KeptCopy>& kept, const std::string& prefix,
                          const std::string& suffix) {
-    long next = kept.empty() ? 1 : kept.back().number + 1;
-    return prefix + std::to_string(next) + suffix;
+    long long next = kept.empty() ? 1 : kept.back().number + 1;
+    for (;; ++next) {
+        std::string name = prefix + std::to_string(next) + suffix;
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) return name;
+    }
 }
 
 // The kept copy that holds the same size bytes as the data, nullptr when

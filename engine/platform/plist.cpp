@@ -244,7 +244,7 @@ struct Source {
     size_t size = 0;
 };
 
-Value load(const FileUtils& files, const Source& source, Value::Type want) {
+Value load(const FileUtils& files, const Source& source, Value::Type want, std::string* refusal = nullptr) {
     std::string path, text;
     const char* data = source.data;
     size_t size = source.size;
@@ -252,6 +252,7 @@ Value load(const FileUtils& files, const Source& source, Value::Type want) {
         path = files.fullPathForFilename(*source.name);
         if (path.empty()) {
             logPrint(LogPriority::Warn, "FileUtils", "property list %s not found", source.name->c_str());
+            if (refusal) *refusal = "not found";
             return Value();
         }
         text = files.getStringFromFile(path);
@@ -262,6 +263,7 @@ Value load(const FileUtils& files, const Source& source, Value::Type want) {
     std::string error;
     if (parsePlist(data, size, root, error) && root.getType() != want)
         error = want == Value::Type::MAP ? "root is not a dict" : "root is not an array";
+    if (refusal) *refusal = error;
     if (error.empty()) return root;
     if (path.empty())
         logPrint(LogPriority::Warn, "FileUtils", "property list refused: %s", error.c_str());
@@ -278,6 +280,14 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
     return std::move(load(*this, Source{&name}, Value::Type::VECTOR).asValueVector());
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& name, std::string& error) const {
+    return std::move(load(*this, Source{&name}, Value::Type::MAP, &error).asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& name, std::string& error) const {
+    return std::move(load(*this, Source{&name}, Value::Type::VECTOR, &error).asValueVector());
 }
 
 ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) const {

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::fputs(desktop::usageText(), stdout);
         return 0;
     }
-    options.requiredAssets = GameApplication::searchPaths();
+    options.requiredAssets = GameApplication::requiredAssets();
     if (options.levelPackage > 0) startInPuzzleLevel(options.levelPackage - 1, options.level - 1);
     // Nothing in the game opens the level editor; this option does.
     if (options.editor) setFirstSceneFactory([] { return eng::RefPtr<eng::Scene>(SceneEditor::create()); });

@@ -16,9 +16,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +29,16 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "desktop/rehearsal.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "services/DataUserInfoCodec.h"
 #include "services/PuzzleStoringManager.h"
 #include "services/UserDefaultEnc.h"
+#include "support/nats_server.h"
 #include "support/read_file.h"
 
 namespace fs = std::filesystem;
@@ -366,3 +371,183 @@ TEST(KillTest, AKilledEditorLeavesEveryLevelFileWhole) {
         rounds, killed, killedOn.size(), checked, leftovers);
     fs::remove_all(root);
 }
+
+namespace {
+
+// The classic game's part of the store: the board, the tray and the score.
+struct PlayState {
+    std::string board, blocks[3], score;
+    bool operator==(const PlayState&) const = default;
+};
+
+const char* const kPlayKeys[] = {"key_board_game", "key_board_block_0", "key_board_block_1", "key_board_block_2",
+                                 "key_current_score"};
+
+template <class Read>
+PlayState playState(Read read) {
+    PlayState s;
+    s.board = read(kPlayKeys[0]);
+    for (int i = 0; i < 3; ++i) s.blocks[i] = read(kPlayKeys[1 + i]);
+    s.score = read(kPlayKeys[4]);
+    return s;
+}
+
+// The games of this phase: in a window of SDL's invisible driver, so that
+// the script is played at the wall clock's pace, one move a second.
+class KillTestDuringPlay : public rehearsal::Rehearsal {
+protected:
+    static constexpr int kMoves = 14;
+    static constexpr int kAtOnce = 4;  // games played side by side
+
+    std::string marker(const fs::path& marks, size_t m) const {
+        return (marks / ("mark_" + std::to_string(m) + ".json")).string();
+    }
+    // Plays the classic game in the rehearsal, noting every state the cache
+    // passes through. A marker file goes out right after each drop and once
+    // the move has settled; markAt holds the state each one stands for.
+    void rehearse(uint32_t seed) {
+        tutorialDone(work / "rehearsal");
+        launch(seed);
+        auto note = [this] {
+            PlayState now = playState([](const char* key) { return cached(key); });
+            if (states.empty() || !(states.back() == now)) states.push_back(now);
+        };
+        auto mark = [this] {
+            script << "tree " << marker("MARKS", markAt.size()) << "\n";
+            markAt.push_back(int(states.size()) - 1);
+        };
+        note();
+        frames(1);
+        playClassicFromTheMenu();
+        note();
+        for (int k = 0; k < kMoves; ++k) {
+            if (!playAMove()) break;
+            note();
+            mark();
+            for (int f = 0; f < 48; ++f) {
+                frames(1);
+                note();
+            }
+            mark();
+        }
+        script << "await 120 killed before this text is logged\n";
+        ASSERT_GE(markAt.size(), 16u);
+        endRehearsal();
+    }
+
+    std::vector<PlayState> states;
+    std::vector<int> markAt;  // index in states of what marker m stands for
+};
+
+}  // namespace
+
+TEST_F(KillTestDuringPlay, AGameKilledDuringPlayHasEveryStateOlderThanTwoSecondsOnDisk) {
+    rehearse(2024);
+    std::string text = script.str();
+    std::mt19937 rng(20261229);
+    const int rounds = std::max(kAtOnce, killCount() / 5);
+    int killed = 0, checked = 0, behind = 0, storeWrites = 0, moves = 0;
+    double playSeconds = 0;
+    std::vector<double> lags;  // ms from the newest state on disk to the kill
+    for (int first = 0; first < rounds; first += kAtOnce) {
+        struct Game {
+            fs::path dir;
+            pid_t pid = -1;
+            int seen = 0;  // markers seen so far
+            std::vector<Clock::time_point> at;
+            Clock::time_point killAt;
+            bool dead = false;
+            ino_t store = 0;  // the store file's inode: each write makes a new one
+            int writes = 0;
+        };
+        std::vector<Game> games(size_t(std::min(kAtOnce, rounds - first)));
+        const auto start = Clock::now();
+        for (size_t g = 0; g < games.size(); ++g) {
+            Game& game = games[g];
+            game.dir = work / ("play-" + std::to_string(first + int(g)));
+            fs::create_directories(game.dir / "data");
+            fs::create_directories(game.dir / "marks");
+            tutorialDone(game.dir / "data");
+            std::string mine = text;
+            for (size_t at; (at = mine.find("MARKS")) != std::string::npos;)
+                mine.replace(at, 5, (game.dir / "marks").string());
+            std::ofstream(game.dir / "script.txt") << mine;
+            // Between the first move (about two seconds in) and the last.
+            game.killAt =
+                start + std::chrono::milliseconds(std::uniform_int_distribution<int>(2500, 16000)(rng));
+            game.pid = test_support::spawnProcess(
+                {std::string(TARVOLIN_BIN_DIR) + "/tarvolin", "--seed", "2024", "--data-dir",
+                 (game.dir / "data").string(), "--script", (game.dir / "script.txt").string()},
+                "/dev/null", "/dev/null");
+            ASSERT_GT(game.pid, 0);
+        }
+        for (size_t left = games.size(); left > 0 && Clock::now() < start + std::chrono::seconds(90);) {
+            for (Game& game : games) {
+                if (game.dead) continue;
+                while (game.seen < int(markAt.size()) && fs::exists(marker(game.dir / "marks", size_t(game.seen)))) {
+                    game.at.push_back(Clock::now());
+                    ++game.seen;
+                }
+                struct stat st {};
+                if (::stat((game.dir / "data" / "settings.json").c_str(), &st) == 0 && st.st_ino != game.store) {
+                    game.writes += game.store != 0;
+                    game.store = st.st_ino;
+                }
+                if (Clock::now() >= game.killAt) {
+                    kill(game.pid, SIGKILL);
+                    game.killAt = Clock::now();
+                    game.dead = true;
+                    --left;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (Game& game : games) {
+            SCOPED_TRACE(game.dir.string());
+            int status = 0;
+            waitpid(game.pid, &status, 0);
+            ASSERT_TRUE(game.dead);
+            killed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            // Writes during play: from the first move to the kill.
+            if (game.seen > 0) {
+                storeWrites += game.writes;
+                playSeconds += std::chrono::duration<double>(game.killAt - game.at[0]).count();
+                moves += (game.seen + 1) / 2;
+            }
+            // The store parses, and holds a state the game went through...
+            bool ok = false;
+            Store stored = readStore((game.dir / "data" / "settings.json").string(), ok);
+            ASSERT_TRUE(ok);
+            const PlayState onDisk = playState([&](const char* key) {
+                auto it = stored.find(key);
+                return it == stored.end() ? std::string() : UserDefaultEnc::decrypteData(it->second);
+            });
+            int index = -1;
+            for (int i = int(states.size()) - 1; i >= 0 && index < 0; --i)
+                if (states[size_t(i)] == onDisk) index = i;
+            ASSERT_GE(index, 0) << "a state the game never had";
+            ++checked;
+            // ...none older than the last one reached two seconds before the
+            // kill. The oldest state reached but missing tells how far behind
+            // the disk was.
+            for (int m = 0; m < game.seen; ++m) {
+                const auto age = game.killAt - game.at[size_t(m)];
+                if (markAt[size_t(m)] <= index) continue;
+                EXPECT_LT(age, std::chrono::seconds(2)) << "the state of marker " << m << " was lost";
+                ++behind;
+                lags.push_back(std::chrono::duration<double, std::milli>(age).count());
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(killed, rounds);
+    std::sort(lags.begin(), lags.end());
+    std::printf(
+        "kill test (play): %d games killed during play at random moments, %d stores checked, each whole; "
+        "%d lacked the newest change, whose oldest missing state had been reached %.0f ms before the kill at "
+        "the most (median %.0f ms); the limit is 2000 ms. The store was written %d times in %.0f s of play "
+        "(%d moves, one a second)\n",
+        killed, checked, behind, lags.empty() ? 0.0 : lags.back(), lags.empty() ? 0.0 : lags[lags.size() / 2],
+        storeWrites, playSeconds, moves);
+}
+

@@ -1,7 +1,8 @@
 // The desktop program's lifecycle and input: the background step runs before
 // the application object is destroyed (script quit, window close), minimise
 // is background/foreground, the mouse is touch 0 in design points, Escape and
-// Backspace are the back key, focus loss cancels touches.
+// Backspace are the back key, focus loss cancels touches and writes what
+// changed.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ public:
         UserDefault::getInstance()->setStringForKey("saved_at_background", "yes");
     }
     void applicationWillEnterForeground() override { g_log.push_back("foreground"); }
+    void applicationSaveChanges() override { g_log.push_back("save changes"); }
 
 private:
     std::function<void()> onLaunch_;
@@ -173,7 +175,7 @@ TEST_F(LifecycleTest, WindowEventsBecomeTouchesKeysAndLifecycleSteps) {
     std::snprintf(bottom, sizeof bottom, "began 0 %.0f,0", visible.x / 2);
     std::snprintf(top, sizeof top, "ended 0 %.0f,%.0f", visible.x / 2, visible.y);
     std::vector<std::string> want{"launched", bottom, std::string("moved") + (top + 5),
-                                  top, "began 0 0,0", "cancelled 0 0,0",
+                                  top, "began 0 0,0", "cancelled 0 0,0", "save changes",
                                   "key 6", "key 6", "key 35", "key 164", "key 129",
                                   "background", "foreground", "background", "destroyed"};
     EXPECT_EQ(g_log, want);

@@ -1,7 +1,7 @@
-// The scripted game fixture: the game is played here first (the rehearsal),
-// with the same seed and the same frames as the program will play them (the
-// game is deterministic), every touch, key and wait noted as a script line;
-// the program then plays that script headless in a data folder of its own.
+// The scripted game fixture: a rehearsal (the game played here first, every
+// touch, key and wait noted as a script line) whose script the program then
+// plays headless in a data folder of its own, its screenshots kept in
+// build/scripted_runs/.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "desktop/program_fixture.h"
+#include "desktop/rehearsal.h"
 #include "gameplay/board_layer_fixture.h"
 #include "gameplay/SceneGameplay.h"
 #include "gameplay/LayerGameplayUI.h"
@@ -47,109 +48,15 @@ namespace scripted_game {
 
 namespace fs = std::filesystem;
 
-class ScriptedGame : public ::testing::Test {
+class ScriptedGame : public rehearsal::Rehearsal {
 protected:
     void SetUp() override {
-        if (!fs::exists(std::string(TARVOLIN_TEST_ASSET_DIR) + "/lvs/tarvolin.puzzle.info.plist"))
-            GTEST_SKIP() << "the asset tree was not built";
+        Rehearsal::SetUp();
+        if (IsSkipped()) return;
         out = fs::path(TARVOLIN_BIN_DIR) / ".." / "scripted_runs";
         fs::create_directories(out);
-        work = fs::temp_directory_path() / ("tarvolin_scripted_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(work);
-        fs::create_directories(work / "rehearsal");
-        fs::create_directories(work / "run");
-        eng::Director::getInstance()->reset();
-        eng::FileUtils::getInstance()->setAssetRoot(TARVOLIN_TEST_ASSET_DIR);
-        eng::FileUtils::getInstance()->setWritablePath((work / "rehearsal").string());
-        eng::AudioEngine::setBackend(eng::AudioEngine::Backend::RECORDING);
-        forgetEverything();
-    }
-    void TearDown() override {
-        app.reset();
-        startInPuzzleLevel(-1, -1);
-        eng::Director::getInstance()->reset();
-        forgetEverything();
-        if (!work.empty()) fs::remove_all(work);
-    }
-    // A new process knows nothing but its files.
-    static void forgetEverything() {
-        eng::UserDefault::resetForTests();
-        UserDefaultEnc::resetForTests();
-        GameManager::resetForTests();
-        PuzzleStoringManager::resetForTests();
-        PopupManager::getInstance()->clearForTests();
-        PopupLoading::destroyInstanceForTests();
-        PopupInvitation::destroyInstanceForTests();
-        EffectManager::releaseInstance();
-    }
-
-    // ---- the rehearsal: the game played here, the script noted ----
-    void launch(uint32_t seed) {
-        eng::setRandomSeed(seed);
-        app = createGameApplication();
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
-    }
-    SceneGameplay* game() const {
-        return dynamic_cast<SceneGameplay*>(eng::Director::getInstance()->getRunningScene());
-    }
-    TableCom* table() const { return game()->getLayerGameplay()->getTable(); }
-    void frames(int n) {
-        eng::Director::getInstance()->stepFrames(n);
-        script << "frames " << n << "\n";
-    }
-    static std::string point(eng::Vec2 p) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f %.3f", p.x, p.y);
-        return text;
-    }
-    // Picks the piece up, waits for the lift and drops it so that its node
-    // stands at the drop offset (column, row), as a finger does.
-    void drop(BlockCom* piece, int col, int row) {
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        eng::Vec2 finger = boardlayer::grabPoint(table(), piece);
-        input->touchBegan(0, finger);
-        script << "down " << point(finger) << "\n";
-        frames(12);
-        finger = finger + (eng::Vec2(col * 56.f, row * 56.f) - piece->getOwner()->getPosition());
-        input->touchMoved(0, finger);
-        input->touchEnded(0, finger);
-        script << "move " << point(finger) << "\nup " << point(finger) << "\n";
     }
     void shot(const std::string& name) { script << "shot " << (out / name).string() << "\n"; }
-    // The world position of a node's centre.
-    static constexpr auto& centreOf = test_support::centreOf;
-    // A finger taps the node's centre; a key goes down and up.
-    void tap(const eng::Node* node) {
-        const eng::Vec2 at = centreOf(node);
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        input->touchBegan(0, at);
-        eng::Director::getInstance()->stepFrames(1);
-        input->touchEnded(0, at);
-        script << "tap " << point(at) << "\n";
-    }
-    void backKey() {
-        auto* input = eng::Director::getInstance()->getEventDispatcher();
-        input->keyPressed(eng::KeyCode::KEY_BACK);
-        input->keyReleased(eng::KeyCode::KEY_BACK);
-        script << "key back\n";
-    }
-    // A profile whose tutorial is done and whose first start is over, so the
-    // game opens on the main menu, which starts no sign-in of its own.
-    static void tutorialDone(const fs::path& dataDir) {
-        std::ofstream(dataDir / "settings.json")
-            << "{\"key_tutorialstep\": \"" << UserDefaultEnc::encrypteData("3")
-            << "\", \"key_firstsignin\": \"" << UserDefaultEnc::encrypteData("0") << "\"}";
-    }
-    eng::Scene* running() const { return eng::Director::getInstance()->getRunningScene(); }
-    // From the main menu into the classic game, its tray in place.
-    void playClassicFromTheMenu() {
-        auto* menu = dynamic_cast<SceneMainMenu*>(running());
-        ASSERT_NE(menu, nullptr);
-        tap(menu->getMenuLayer()->getClassicButton());
-        frames(100);
-        ASSERT_NE(game(), nullptr);
-    }
 
     // ---- the run: the program plays the script ----
     // env: a shell prefix for the program (see program_test::runProgram).
@@ -187,9 +94,7 @@ protected:
         return UserDefaultEnc::decrypteData(doc[key.c_str()].GetString());
     }
 
-    fs::path out, work;
-    std::unique_ptr<eng::Application> app;
-    std::ostringstream script;
+    fs::path out;
     program_test::RunResult last;  // the last run's status and stderr
     bool windowed = false;          // the program plays in a window (SDL's dummy driver)
 };

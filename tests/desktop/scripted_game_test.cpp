@@ -30,9 +30,7 @@ TEST_F(ScriptedGame, AClassicGameIsPlayedToItsGameOver) {
     ASSERT_TRUE(game()->getPopupOutOfMove()->isVisible());
     const int64_t score = game()->getLayerGameplayUI()->getCurrentScore();
     ASSERT_GT(moves, 10);
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     // A player signed in to the desktop host's games service.
     fs::create_directories(work / "run" / "host");
@@ -59,18 +57,11 @@ TEST_F(ScriptedGame, TheFirstPuzzleLevelIsPlayedToItsLevelCompletePopup) {
     frames(30);
     shot("puzzle_first_level.png");
     ASSERT_EQ(game()->getGameMode(), GAME_MODE_PUZZLE);
-    const int count = int(table()->getBlocks().size());
-    for (int i = 0; i < count; ++i) {
-        BlockCom* piece = table()->getBlocks()[size_t(i)];
-        drop(piece, int(piece->getHintAddtion().x), int(piece->getHintAddtion().y));
-        frames(30);
-    }
+    dropEveryPieceOnItsHint();
     frames(120);
     shot("puzzle_level_complete.png");
     ASSERT_TRUE(game()->getPopupCompleteLevel()->isVisible());
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     ASSERT_EQ(runProgram("puzzle_first_level.txt", "--seed 7 --level 1:1"), 0);
     rapidjson::Document dump = tree();
@@ -108,9 +99,7 @@ TEST_F(ScriptedGame, AFreshProfilePlaysTheTutorialAndTheNextStartContinuesItsGam
     shot("tutorial_first_classic_move.png");
     ASSERT_EQ(game()->getLayerGameplayUI()->getCurrentScore(), 44);
     const std::string board = UserDefaultEnc::getInstance()->getStringForKey("key_board_game");
-    app.reset();
-    eng::Director::getInstance()->reset();
-    forgetEverything();
+    endRehearsal();
 
     ASSERT_EQ(runProgram("tutorial_fresh_profile.txt", "--seed " + std::to_string(seed)), 0);
     rapidjson::Document dump = tree();

@@ -51,6 +51,15 @@ protected:
         return out;
     }
     eng::Label* notice() const { return list()->getNotice(); }
+    // Presses the list's button; a red notice starting with the text shows.
+    void expectRedNotice(const char* button, const std::string& start) {
+        SCOPED_TRACE(button);
+        notice()->setVisible(false);
+        press(button, list());
+        EXPECT_TRUE(notice()->isVisible());
+        EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
+        EXPECT_EQ(notice()->getString().rfind(start, 0), 0u) << notice()->getString();
+    }
 };
 
 TEST_F(LevelList, AStoreWithoutPackagesShowsTwoEmptyLists) {
@@ -340,14 +349,8 @@ TEST_F(LevelList, AFailedWriteIsShownInRedAndLogged) {
     std::vector<std::string> lines;
     eng::setLogSink(
         [&](eng::LogPriority, const std::string&, const std::string& text) { lines.push_back(text); });
-    for (const char* button : {"ADD NEW LEVEL", "REMOVE LEVEL"}) {
-        SCOPED_TRACE(button);
-        notice()->setVisible(false);
-        press(button, list());
-        EXPECT_TRUE(notice()->isVisible());
-        EXPECT_EQ(notice()->getTextColor(), eng::Color4B(255, 0, 0, 255));
-        EXPECT_EQ(notice()->getString().rfind("COULD NOT WRITE THE LEVEL FILES", 0), 0u);
-    }
+    for (const char* button : {"ADD NEW LEVEL", "REMOVE LEVEL"})
+        expectRedNotice(button, "COULD NOT WRITE THE LEVEL FILES");
     eng::setLogSink(nullptr);
     bool logged = false;
     for (const auto& l : lines) logged |= l.rfind("cpp ##### PuzzleStoringManager cannot write", 0) == 0;
@@ -367,6 +370,102 @@ TEST_F(LevelList, AFailedWriteIsShownInRedAndLogged) {
     // The notice fades after a while.
     seconds(editor_ui::kNoticeSeconds + 0.6);
     EXPECT_FALSE(coordinator()->getMessageLabel()->isVisible());
+}
+
+// A package file that does not parse is listed in red, and no button
+// writes over it: what the designer made stays on disk byte for byte.
+TEST_F(LevelList, ADamagedPackageFileIsListedInRedAndNeverWrittenOver) {
+    writeCounts({2, 2});
+    const std::string whole = test_support::readFile(pac(1));
+    const std::string damaged = whole.substr(0, whole.size() / 2);
+    std::ofstream(pac(1), std::ios::binary | std::ios::trunc) << damaged;
+    const std::string info = test_support::readFile(infoFile());
+    openList();
+    EXPECT_EQ(titles(list()->getPackageList()), (std::vector<std::string>{"Package 0", "Package 1 DAMAGED"}));
+    EXPECT_EQ(red(list()->getPackageList()), (std::vector<std::string>{"Package 1 DAMAGED"}));
+    const std::string refusal = "NOTHING WRITTEN: " + pac(1).string() + " could not be read (";
+
+    choose(list()->getPackageList(), 1);
+    EXPECT_EQ(list()->getSelectedPackageId(), 1);
+    EXPECT_TRUE(list()->getLevelList()->getItems().empty());
+    EXPECT_EQ(notice()->getString().rfind(refusal, 0), 0u) << notice()->getString();
+    // Every button that would write it says so in red and writes nothing.
+    for (const char* button : {"ADD NEW LEVEL", "REMOVE PACKAGE"}) {
+        expectRedNotice(button, refusal);
+        EXPECT_EQ(test_support::readFile(pac(1)), damaged);
+        EXPECT_EQ(test_support::readFile(infoFile()), info);
+    }
+    EXPECT_EQ(red(list()->getPackageList()), (std::vector<std::string>{"Package 1 DAMAGED"}));
+
+    // Removing package 0 would write package 1's file under index 0, and a
+    // level moved into package 1 would be written into it: both refused.
+    choose(list()->getPackageList(), 0);
+    expectRedNotice("REMOVE PACKAGE", refusal);
+    typeInto(list()->getPackageIdBox(), "1");
+    expectRedNotice("Move Level", refusal);
+    EXPECT_EQ(names(packageOnDisk(0).get()), (std::vector<std::string>{"p0 l0", "p0 l1"}));
+    EXPECT_EQ(test_support::readFile(pac(1)), damaged);
+    EXPECT_EQ(test_support::readFile(infoFile()), info);
+
+    // The other packages are worked on as ever; the info file keeps the
+    // damaged package in its place with its count.
+    typeInto(list()->getPackageIdBox(), "0");
+    press("ADD NEW LEVEL", list());
+    EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 2}));
+    press("ADD NEW PACKAGE", list());
+    EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 2, 0}));
+    EXPECT_EQ(titles(list()->getPackageList()),
+              (std::vector<std::string>{"Package 0", "Package 1 DAMAGED", "Package 2"}));
+    EXPECT_EQ(test_support::readFile(pac(1)), damaged);
+
+    // Repaired and read again, it is an ordinary package.
+    std::ofstream(pac(1), std::ios::binary | std::ios::trunc) << whole;
+    typeInto(list()->getPathBox(), levelsBase());
+    tap(centreOf(list()->getLoadPathButton()));
+    EXPECT_EQ(titles(list()->getPackageList()),
+              (std::vector<std::string>{"Package 0", "Package 1", "Package 2"}));
+    choose(list()->getPackageList(), 1);
+    press("ADD NEW LEVEL", list());
+    EXPECT_EQ(names(packageOnDisk(1).get()), (std::vector<std::string>{"p1 l0", "p1 l1", ""}));
+}
+
+// An info file that does not parse would make the folder look empty, and a
+// new package would be written over package 0: the folder stays read-only
+// until the file is repaired or another folder is loaded.
+TEST_F(LevelList, ADamagedInfoFileKeepsTheFolderReadOnly) {
+    writeCounts({2});
+    const std::string package = test_support::readFile(pac(0));
+    const std::string damaged = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>2</in";
+    std::ofstream(infoFile(), std::ios::binary | std::ios::trunc) << damaged;
+    openList();
+    const std::string refusal = infoFile().string() + " could not be read (";
+    EXPECT_TRUE(list()->getPackageList()->getItems().empty());
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->getString().rfind("READ-ONLY FOLDER: " + refusal, 0), 0u) << notice()->getString();
+    expectRedNotice("ADD NEW PACKAGE", "NOTHING WRITTEN: " + refusal);
+    EXPECT_TRUE(list()->getPackageList()->getItems().empty());
+    // The store itself refuses too, whoever asks.
+    EXPECT_EQ(store()->addNewPackage(), nullptr);
+    EXPECT_EQ(store()->lastChangeRefusal().rfind(refusal, 0), 0u);
+    EXPECT_EQ(test_support::readFile(infoFile()), damaged);
+    EXPECT_EQ(test_support::readFile(pac(0)), package);
+    EXPECT_FALSE(fs::exists(pac(1)));
+
+    // Another folder is worked on as ever...
+    const std::string other = (folder / "other").string();
+    typeInto(list()->getPathBox(), other);
+    tap(centreOf(list()->getLoadPathButton()));
+    press("ADD NEW PACKAGE", list());
+    EXPECT_EQ(titles(list()->getPackageList()), (std::vector<std::string>{"Package 0"}));
+    // ...and the first one, repaired and loaded again, too.
+    ASSERT_TRUE(eng::FileUtils::getInstance()->writeValueVectorToFile(eng::ValueVector{eng::Value(2)},
+                                                                      infoFile().string()));
+    typeInto(list()->getPathBox(), levelsBase());
+    tap(centreOf(list()->getLoadPathButton()));
+    EXPECT_EQ(titles(list()->getPackageList()), (std::vector<std::string>{"Package 0"}));
+    press("ADD NEW PACKAGE", list());
+    EXPECT_EQ(infoOnDisk(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(test_support::readFile(pac(0)), package);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Two game programs (headless, each with a script of its own and a data
 // folder of its own) playing each other online through a real nats-server:
 // a quick match played to a result, an invitation taken from the banner, a
-// program killed in the middle of a round, and the server stopped under a
-// round. What each program logged, the node trees it dumped and the player
-// records it saved are what the tests look at.
+// program killed in the middle of a round (the other's win reaches its disk
+// before it is killed too), and the server stopped under a round. What each
+// program logged, the node trees it dumped and the player records it saved
+// are what the tests look at.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <signal.h>
@@ -74,16 +75,7 @@ public:
     }
     // The exit status once the program ends within the time; -1 otherwise.
     int wait(std::chrono::seconds most) {
-        const auto until = Clock::now() + most;
-        while (pid_ > 0 && Clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
+        return test_support::waitForExit(pid_, most, std::chrono::milliseconds(50));
     }
     void killHard() {
         kill(pid_, SIGKILL);
@@ -310,22 +302,30 @@ TEST_F(TwoGamesTest, AnInvitationReachesTheOthersBannerAndAcceptingStartsTheMatc
     EXPECT_EQ(bob.record().loseCount, 0);
 }
 
-TEST_F(TwoGamesTest, KillingOneProgramEndsTheRoundForTheOtherAsAWin) {
+// The win is counted in the record, and the record reaches the disk within
+// seconds: Ann, killed three seconds after her win too, has it there.
+TEST_F(TwoGamesTest, KillingOneProgramEndsTheRoundForTheOtherAsAWinThatReachesItsDisk) {
     Game ann(dir, "Ann"), bob(dir, "Bob");
     ann.start(url, quickMatch() +
                        "await 60 (Event)->cpp SceneMultiplayer onPvPPeerLeft\n"
                        "wait 1\n"
                        "tree " +
-                       ann.path("popups.json").string() + "\n");
+                       ann.path("popups.json").string() + "\n" +
+                       "await 120 killed before this text is logged\n");
     bob.start(url, quickMatch() + "wait 120\n");
     ASSERT_TRUE(bob.awaitLog("==========INIT PLAYER INFO DONE==========", std::chrono::seconds(120)))
         << bob.log();
     ASSERT_TRUE(ann.awaitLog("==========INIT PLAYER INFO DONE==========", std::chrono::seconds(30)))
         << ann.log();
     bob.killHard();
-    EXPECT_EQ(ann.wait(std::chrono::seconds(90)), 0) << ann.log();
+    const auto until = Clock::now() + std::chrono::seconds(90);
+    while (!fs::exists(ann.path("popups.json")) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(ann.path("popups.json"))) << ann.log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ann.killHard();
     EXPECT_EQ(ann.popupsIn("popups.json"), std::vector<int>{36});
-    EXPECT_EQ(ann.record().winCount, 1);
+    EXPECT_EQ(ann.record().winCount, 1) << ann.log();
     EXPECT_EQ(ann.record().loseCount, 0);
     // The killed program counted nothing.
     EXPECT_EQ(bob.record().winCount + bob.record().loseCount, 0);

@@ -260,3 +260,31 @@ TEST_F(UserDefaultTest, DamagedStoreCopiesAreCappedDroppingTheOldest) {
     std::sort(newest.begin(), newest.end());
     EXPECT_EQ(kept, newest);
 }
+
+// Whatever names the folder holds, a damaged store is kept under a number
+// no file has: the copies of two damaged stores never land on one name.
+TEST_F(UserDefaultTest, DamagedStoresAreKeptUnderNumbersNoFileHas) {
+    struct Case {
+        std::vector<std::string> present;  // copy numbers in the folder before
+        std::vector<std::string> keptAs;   // the numbers two new damaged stores get
+    } cases[] = {
+        {{"999999999"}, {"1000000000", "1000000001"}},
+        {{"3", "0017", "x"}, {"4", "5"}},
+        {{"9999999999999999999999"}, {"1", "2"}},
+        {{"1", "2", "9999999999999999999999"}, {"3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present.front());
+        for (const auto& name : listDir(dir))
+            if (name.rfind("settings.json", 0) == 0) std::remove((dir + "/" + name).c_str());
+        for (const auto& n : c.present) writeRaw(storePath() + ".damaged-" + n, "older copy " + n);
+        for (size_t k = 0; k < c.keptAs.size(); ++k) {
+            writeRaw(storePath(), "{\"torn\": " + std::to_string(k));
+            UserDefault::resetForTests();
+            UserDefault::getInstance()->getStringForKey("any");
+            EXPECT_EQ(readFile(storePath() + ".damaged-" + c.keptAs[k]), "{\"torn\": " + std::to_string(k));
+        }
+        for (const auto& n : c.present) EXPECT_EQ(readFile(storePath() + ".damaged-" + n), "older copy " + n);
+    }
+}
+

@@ -269,6 +269,68 @@ TEST_F(LevelStoreTest, APackageFileWhoseIdDoesNotMatchItsNameIsRefused) {
     EXPECT_TRUE(logged);
 }
 
+// A package file that exists but cannot be read is never written over,
+// whatever asks; the other packages are changed as ever, and the info file
+// keeps the damaged package in its place.
+TEST_F(LevelStoreTest, APackageFileThatCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"not XML", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>id</key><integer>1"},
+        {"an array at the root", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+        {"the id of another package", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PuzzleStoringManager::resetForTests();
+        storeWith({2, 3, 1});
+        if (c.text.empty())
+            fs::copy_file(pac(0), pac(1), fs::copy_options::overwrite_existing);
+        else
+            std::ofstream(pac(1), std::ios::binary | std::ios::trunc) << c.text;
+        const std::string damaged = readText(pac(1));
+        PuzzleStoringManager::resetForTests();
+        auto* store = PuzzleStoringManager::getInstance();
+        EXPECT_TRUE(store->isPackageDamaged(1));
+        EXPECT_FALSE(store->isPackageDamaged(0));
+        EXPECT_EQ(store->writeRefusal(0), "");
+        EXPECT_EQ(store->writeRefusal(1).rfind(pac(1).string() + " could not be read (", 0), 0u)
+            << store->writeRefusal(1);
+        // Removing package 0 would write package 1's file under index 0.
+        EXPECT_EQ(store->writeRefusal(0, true), store->writeRefusal(1));
+        store->removePackage(0);
+        EXPECT_FALSE(store->lastChangeWritten());
+        EXPECT_EQ(store->lastChangeRefusal(), store->writeRefusal(1));
+        store->removePackage(1);
+        EXPECT_FALSE(store->lastChangeWritten());
+        EXPECT_EQ(readText(pac(1)), damaged);
+        EXPECT_EQ(infoOnDisk(), (std::vector<int>{2, 3, 1}));
+        // Package 2 is after it: removing that one moves nothing over it.
+        store->insertLevel(0, 9, makeLevel(0, 5), true);
+        EXPECT_TRUE(store->lastChangeWritten());
+        EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 3, 1}));
+        store->removePackage(2);
+        EXPECT_TRUE(store->lastChangeWritten());
+        EXPECT_EQ(infoOnDisk(), (std::vector<int>{3, 3}));
+        EXPECT_EQ(readText(pac(1)), damaged);
+    }
+}
+
+TEST_F(LevelStoreTest, AnInfoFileThatCannotBeReadMakesTheFolderReadOnly) {
+    storeWith({2});
+    std::ofstream(infoFile(), std::ios::binary | std::ios::trunc) << "<plist><array><integer>2";
+    const std::string package = readText(pac(0));
+    PuzzleStoringManager::resetForTests();
+    auto* store = PuzzleStoringManager::getInstance();
+    EXPECT_TRUE(store->isInfoDamaged());
+    EXPECT_EQ(store->getTotalPackages(), 0);
+    EXPECT_EQ(store->addNewPackage(), nullptr);
+    EXPECT_EQ(store->lastChangeRefusal().rfind(infoFile().string() + " could not be read (", 0), 0u);
+    EXPECT_EQ(readText(pac(0)), package);
+    EXPECT_EQ(readText(infoFile()), "<plist><array><integer>2");
+}
+
 TEST_F(LevelStoreTest, APackageWhoseFileWasDeletedIsNotAnsweredThoughStillHeld) {
     auto* store = storeWith({3, 3});
     fs::remove(pac(1));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/read_file.h"
@@ -101,6 +102,51 @@ TEST_F(SettingsStoreTest, NothingReachesTheDeviceOutsideTheWrites) {
     store()->storingAllStringMap();
     EXPECT_EQ(deviceValue("key_music"), "MA==");
     EXPECT_EQ(deviceValue("key_rated"), "");
+}
+
+// What the periodic writes of the desktop program ask before they write.
+TEST_F(SettingsStoreTest, TheStoreTellsWhetherTheCacheHoldsChangesTheDeviceLacks) {
+    store()->setStringForKey("key_current_score", "120");
+    store()->storingAllStringMap();
+    restart();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool unstored;
+    } steps[] = {
+        {"a fresh cache", [] {}, false},
+        {"reads, of stored and of missing keys",
+         [this] {
+             store()->getStringForKey("key_current_score");
+             store()->getBoolForKey("key_music", true);
+         },
+         false},
+        {"a value the device already holds", [this] { store()->setStringForKey("key_current_score", "120"); },
+         false},
+        {"a new value", [this] { store()->setStringForKey("key_current_score", "130"); }, true},
+        {"set back to the device's value", [this] { store()->setStringForKey("key_current_score", "120"); },
+         false},
+        {"a key the device lacks, set", [this] { store()->setBoolForKey("key_sound", false); }, true},
+        {"another key written alone", [this] { store()->storingKey("key_current_score"); }, true},
+        {"that key written", [this] { store()->storingKey("key_sound"); }, false},
+        {"two changes", [this] {
+             store()->setStringForKey("key_board_game", "0,1");
+             store()->setStringForKey("key_current_score", "200");
+         },
+         true},
+        {"the whole cache written", [this] { store()->storingAllStringMap(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(store()->hasUnstoredChanges(), step.unstored) << step.what;
+    }
+    // A write that fails leaves the change unstored, to be written again.
+    store()->setStringForKey("key_current_score", "300");
+    eng::FileUtils::getInstance()->setWritablePath("/proc/self");
+    EXPECT_FALSE(store()->storingAllStringMap());
+    EXPECT_TRUE(store()->hasUnstoredChanges());
+    eng::FileUtils::getInstance()->setWritablePath(dir);
+    eng::FileUtils::getInstance()->clearFailedWrites();
 }
 
 TEST_F(SettingsStoreTest, StoringAKeyNeverUsedWritesNothing) {

@@ -102,6 +102,36 @@ TEST_F(GameApplicationTest, GoingToTheBackgroundSavesTheRecordOfThisMomentAndWri
     EXPECT_FALSE(eng::Director::getInstance()->isDrawingStopped());
 }
 
+// The desktop program's writes between the background steps: the record as
+// it stands, and only when something changed.
+TEST_F(GameApplicationTest, SavingChangesWritesTheRecordAndTheCacheOnlyWhenSomethingChanged) {
+    auto app = createGameApplication();
+    ASSERT_TRUE(app->applicationDidFinishLaunching());
+    app->applicationSaveChanges();  // the new player's record
+    ASSERT_FALSE(storedRecord().empty());
+    auto* files = eng::FileUtils::getInstance();
+    const std::string settings = eng::UserDefault::getFilePath();
+    int writes = 0;
+    eng::FileUtils::setWriteHookForTests([&](const std::string&, const std::string& target) {
+        writes += target == settings;
+    });
+    app->applicationSaveChanges();
+    EXPECT_EQ(writes, 0) << "nothing changed";
+    // A record changed in place, not yet put into the cache by any screen.
+    GameDataManager::getInstance()->userData.gold = 77;
+    app->applicationSaveChanges();
+    EXPECT_EQ(writes, 1);
+    EXPECT_NE(storedRecord().find("\"gold\": 77"), std::string::npos);
+    // A setting changed in the cache.
+    UserDefaultEnc::getInstance()->setStringForKey("key_current_score", "40");
+    app->applicationSaveChanges();
+    app->applicationSaveChanges();
+    EXPECT_EQ(writes, 2);
+    eng::FileUtils::setWriteHookForTests(nullptr);
+    EXPECT_FALSE(UserDefaultEnc::getInstance()->hasUnstoredChanges());
+    EXPECT_TRUE(files->getFailedWrites().empty());
+}
+
 TEST_F(GameApplicationTest, ClosingTheDesktopProgramSavesTheRecordBeforeTheApplicationGoes) {
     std::string script = (dir_ / "close.txt").string();
     std::ofstream(script) << "frames 3\nquit\n";

@@ -57,6 +57,23 @@ inline pid_t spawnProcess(const std::vector<std::string>& argv, const std::strin
     return failed ? -1 : pid;
 }
 
+// The exit status of a started process once it ends within the time (128 +
+// the signal when one ended it), and pid becomes -1; -1 when it has not
+// ended by then.
+inline int waitForExit(pid_t& pid, std::chrono::milliseconds most,
+                       std::chrono::milliseconds poll = std::chrono::milliseconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (pid > 0 && std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(poll);
+    }
+    return -1;
+}
+
 class NatsServerProcess {
 public:
     // conf: a nats-server configuration file; extra: more command-line options.

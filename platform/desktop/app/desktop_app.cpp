@@ -26,6 +26,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/text_input.h"
 #include "engine/platform/user_default.h"
+#include "exit_watch.h"
 #include "input.h"
 #include "render_seam.h"
 #include "runner.h"
@@ -50,6 +51,11 @@ bool parseInt(const char* s, long long lo, long long hi, long long& out) {
 }
 
 bool readScript(const std::string& path, Script& script, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "is a folder, not a script";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script";
@@ -289,6 +295,16 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         return 2;
     }
     if (opt.haveSeed) eng::setRandomSeed(opt.seed);
+    // Signals and a lost window end the run as a closed window does.
+    exit_watch::install();
+    struct WatchEnd {
+        ~WatchEnd() { exit_watch::uninstall(); }
+    } watchEnd;
+    auto afterSaves = [] {
+        eng::UserDefault::getInstance()->flush();
+        return reportFailedSaves() ? 1 : 0;
+    };
+    exit_watch::setLastSave(afterSaves);
     Uint32 sdlFlags = opt.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (SDL_Init(sdlFlags) != 0) {
         std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
@@ -327,6 +343,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         }
         SDL_SetWindowMinimumSize(window, 180, 320);
         target = createWindowTarget(window);
+        exit_watch::watchWindow(window);
         // Text entry only while a text field asks for it.
         SDL_StopTextInput();
         eng::TextInput::setPlatformHandler([](bool on) {
@@ -366,6 +383,10 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                 if (window && !director->getViewName().empty())
                     SDL_SetWindowTitle(window, director->getViewName().c_str());
                 Runner runner(opt, window, target.get(), app.get());
+                exit_watch::setLastSave([&runner, afterSaves] {
+                    if (!runner.isBackground()) runner.enterBackground();
+                    return afterSaves();
+                });
                 if (!opt.script.empty()) {
                     bool quit = false;
                     std::string error;
@@ -376,10 +397,12 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                 } else {
                     runner.runFree();
                 }
+                if (exit_watch::requested()) eng::log("cpp desktop %s: saving and ending", exit_watch::reason());
                 if (!opt.screenshot.empty() && !runner.saveScreenshot(opt.screenshot)) status = 1;
                 // The game saves in its background step: it runs before the
                 // application object goes away, also when the window closes.
                 if (!runner.isBackground()) runner.enterBackground();
+                exit_watch::setLastSave(afterSaves);
             }
             app.reset();
         }
@@ -392,6 +415,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     director->reset();
     target.reset();
     if (window) SDL_DestroyWindow(window);
+    exit_watch::settle();
     eng::TextInput::reset();
     IMG_Quit();
     SDL_Quit();

@@ -2,7 +2,9 @@
 // target), input as touches and keys, frame pacing at 60 frames a second on
 // the engine's virtual clock, scripted runs, and the application lifecycle
 // (launch, background on minimise, the background step before the
-// application object is destroyed when the window closes).
+// application object is destroyed when the window closes or a termination
+// signal comes, and the application's changes written about once a second
+// in between).
 #pragma once
 
 #include <cstdint>

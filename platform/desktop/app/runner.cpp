@@ -15,7 +15,7 @@ constexpr int kTouchId = 0;  // the mouse is the one finger
 Runner::Runner(const Options& o, SDL_Window* window, RenderTarget* target, eng::Application* app)
     : opt_(o), window_(window), target_(target), app_(app) {
     frequency_ = SDL_GetPerformanceFrequency();
-    last_ = SDL_GetPerformanceCounter();
+    last_ = lastSave_ = SDL_GetPerformanceCounter();
 }
 
 bool Runner::resize(int width, int height) {
@@ -74,6 +74,8 @@ void Runner::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     mouseDown_ = false;
                     dispatcher->cancelAllTouches();
+                    // The player may be about to kill or forget the window.
+                    app_->applicationSaveChanges();
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
@@ -95,7 +97,7 @@ void Runner::handleEvent(const SDL_Event& e) {
                 default: break;
             }
             break;
-        default: break;
+        default: exit_watch::noteSystemEvent(e); break;
     }
 }
 

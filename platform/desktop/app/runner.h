@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "desktop_app.h"
+#include "exit_watch.h"
 #include "engine/base/log.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
@@ -25,6 +26,7 @@ public:
         if (finished()) return;
         eng::Director::getInstance()->mainLoop();
         ++frames_;
+        saveChangesNowAndThen();
         if (!firstFrameLogged_ && eng::Director::getInstance()->getDrawnFrames() > 0) {
             firstFrameLogged_ = true;
             eng::log("cpp desktop first frame drawn %.1f ms after start", millisecondsSinceStart());
@@ -33,7 +35,7 @@ public:
     }
 
     bool finished() const override {
-        return closed_ || quit_ || eng::Director::getInstance()->isEnded() ||
+        return closed_ || quit_ || exit_watch::requested() || eng::Director::getInstance()->isEnded() ||
                (opt_.frames >= 0 && frames_ >= static_cast<uint64_t>(opt_.frames));
     }
 
@@ -110,6 +112,16 @@ private:
         if (w > 0 && h > 0) eng::Director::getInstance()->setFrameSize(static_cast<float>(w), static_cast<float>(h));
     }
 
+    // A run can end without its background step (killed, a power cut): what
+    // the application changed reaches the disk within about a second of wall
+    // time, however fast the frame clock runs.
+    void saveChangesNowAndThen() {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (static_cast<double>(now - lastSave_) < kSaveEverySeconds * static_cast<double>(frequency_)) return;
+        lastSave_ = now;
+        app_->applicationSaveChanges();
+    }
+
     // Real time follows the virtual clock at 60 frames a second.
     void pace() {
         const double interval = eng::Director::getInstance()->getAnimationInterval();
@@ -130,7 +142,8 @@ private:
     eng::Application* app_;
     bool firstFrameLogged_ = false;
     uint64_t frames_ = 0;
-    uint64_t frequency_ = 1, last_ = 0;
+    static constexpr double kSaveEverySeconds = 1.0;
+    uint64_t frequency_ = 1, last_ = 0, lastSave_ = 0;
     bool closed_ = false, quit_ = false, mouseDown_ = false, minimised_ = false, background_ = false;
 };
 
