@@ -82,6 +82,7 @@ void GameDataManager::keepDamagedRecord(const std::string& text, const char* suf
 
 void GameDataManager::openDataLocal() {
     keptDamagedPath.clear();
+    lastCachedValid = false;
     std::string text = UserDefaultEnc::getInstance()->getStringForKey(kUserDataKey, "");
     // The device's own text: when the record came from it but does not
     // decode whole, that text is what must be kept, not what it decodes to.
@@ -104,16 +105,28 @@ void GameDataManager::openDataLocal() {
             keepStored ? keepDamagedRecord(stored, ".base64") : keepDamagedRecord(text, ".json");
     }
     userData = result;
+    // Known to match the cache only when the cache's text is exactly what
+    // this record writes out (a new player's, an older version's or a
+    // damaged text is not).
+    lastCached = userData;
+    lastCachedValid = !text.empty() && serializeCurrentDataOut() == text;
 }
 
 void GameDataManager::saveDataLocal() {
     std::string text = serializeCurrentDataOut();
     UserDefaultEnc::getInstance()->setStringForKey(kUserDataKey, text);
     eng::log("cpp saveDataLocal %s", text.c_str());
+    lastCached = userData;
+    lastCachedValid = true;
 }
 
 bool GameDataManager::saveDataLocalIfChanged() {
-    if (UserDefaultEnc::getInstance()->getStringForKey(kUserDataKey, "") == serializeCurrentDataOut()) return false;
+    if (lastCachedValid && userData == lastCached) return false;
+    if (UserDefaultEnc::getInstance()->getStringForKey(kUserDataKey, "") == serializeCurrentDataOut()) {
+        lastCached = userData;
+        lastCachedValid = true;
+        return false;
+    }
     saveDataLocal();
     return true;
 }

@@ -74,4 +74,9 @@ private:
     void keepDamagedRecord(const std::string& text, const char* suffix);
 
     std::string keptDamagedPath;
+    // The record as it was when last known to match the cache's text, so the
+    // frequent "did anything change" check compares members instead of
+    // writing the record out (which allocates) every time.
+    dataUserInfo lastCached;
+    bool lastCachedValid = false;
 };
