@@ -172,7 +172,8 @@ protected:
     int play(const std::string& src, bool& quit, std::string& err) {
         Script s;
         EXPECT_TRUE(parseScript(src, s, err)) << err;
-        return runScript(s, host, quit, err);
+        std::unique_ptr<LogWatch> watch = watchLogsFor(s);
+        return runScript(s, host, watch.get(), quit, err);
     }
 
     eng::RefPtr<eng::Scene> scene;
@@ -230,7 +231,7 @@ TEST_F(ScriptPlayTest, AwaitRunsFramesUntilEachAwaitedLineIsLoggedOrTimesOut) {
         << err;
     EXPECT_EQ(s.commands[1].text, "cpp ##### room lost # twice");
     bool quit = false;
-    EXPECT_EQ(runScript(s, host, quit, err), 1);
+    EXPECT_EQ(runScript(s, host, watchLogsFor(s).get(), quit, err), 1);
     // Each await takes one line: the fourth finds none left and times out.
     EXPECT_EQ(err.rfind("line 4: no log line with 'cpp ##### room lost # twice' within 1 s", 0), 0u) << err;
     EXPECT_GE(host.frames, 10);

@@ -29,6 +29,10 @@ protected:
         if (IsSkipped()) return;
         url = test_support::fixtureServerUrl(TARVOLIN_NATS_FIXTURE_DIR);
         ASSERT_FALSE(url.empty()) << "no nats-server: run through ctest, which starts one";
+        // On a loaded machine the connection may take longer than the first
+        // frames: the program waits for it, on frames the first scene only
+        // idles in, so that it never lands in the counted ones.
+        script << "await 20 cpp DesktopHost rooms: connected\n";
     }
     void countFrom() { script << "allocations begin\n"; }
     void countTo() { script << "allocations none\n"; }
@@ -60,6 +64,9 @@ protected:
         frames(1);
         playClassicFromTheMenu();
         ASSERT_NE(table()->getBoard()->cellAt(5, 0), 0) << "the saved game was not continued";
+        // The HUD asks the program's host for a rewarded video; its answer
+        // comes by the wall clock, so it is awaited before anything counts.
+        script << "await 10 onRewardedVideoAdLoaded\n";
     }
     // A finger takes the tray piece up and holds it still.
     eng::Vec2 pickUp(int slot) {

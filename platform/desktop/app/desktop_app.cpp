@@ -320,6 +320,8 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         return 2;
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // An await sees every line from here on, the host's first ones included.
+    std::unique_ptr<LogWatch> logWatch = watchLogsFor(script);
     // The game's host calls (sign-in, cloud, leaderboards, videos, shares,
     // online rooms) are answered by the desktop stand-in, under the data
     // folder. From here on every way out closes its rooms first.
@@ -390,7 +392,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
                 if (!opt.script.empty()) {
                     bool quit = false;
                     std::string error;
-                    if (runScript(script, runner, quit, error) != 0) {
+                    if (runScript(script, runner, logWatch.get(), quit, error) != 0) {
                         std::fprintf(stderr, "tarvolin: script %s: %s\n", opt.script.c_str(), error.c_str());
                         status = 1;
                     }

@@ -55,36 +55,6 @@ int framesFor(double seconds) {
 
 eng::Vec2 toScene(const eng::Vec2& p) { return eng::Director::getInstance()->getVisibleOrigin() + p; }
 
-// The log lines of a run that awaits some, still written to stderr as the
-// engine writes them. Lines come from any thread.
-class LogWatch {
-public:
-    LogWatch() {
-        eng::setLogSink([this](eng::LogPriority prio, const std::string& tag, const std::string& text) {
-            eng::writeLogLine(prio, tag, text);
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(text);
-        });
-    }
-    ~LogWatch() { eng::setLogSink(nullptr); }
-    // True (and the line counted as awaited) when a line holding text has
-    // been written that no earlier await of the same text took.
-    bool take(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        size_t seen = 0;
-        for (const auto& l : lines_) seen += l.find(text) != std::string::npos;
-        size_t& taken = taken_[text];
-        if (seen <= taken) return false;
-        ++taken;
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::map<std::string, size_t> taken_;
-};
-
 // Heap allocations counted by a counter preloaded into the process (the
 // tests' allocation counter): all threads' in headless runs, the frame
 // thread's in a window, where a graphics driver's threads are not ours.
@@ -252,12 +222,35 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
     return true;
 }
 
-int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::string& error) {
+LogWatch::LogWatch() {
+    eng::setLogSink([this](eng::LogPriority prio, const std::string& tag, const std::string& text) {
+        eng::writeLogLine(prio, tag, text);
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(text);
+    });
+}
+
+LogWatch::~LogWatch() { eng::setLogSink(nullptr); }
+
+bool LogWatch::take(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t seen = 0;
+    for (const auto& l : lines_) seen += l.find(text) != std::string::npos;
+    size_t& taken = taken_[text];
+    if (seen <= taken) return false;
+    ++taken;
+    return true;
+}
+
+std::unique_ptr<LogWatch> watchLogsFor(const Script& script) {
+    for (const auto& c : script.commands)
+        if (c.kind == ScriptCommand::Kind::AWAIT) return std::make_unique<LogWatch>();
+    return nullptr;
+}
+
+int runScript(const Script& script, ScriptHost& host, LogWatch* watch, bool& quitRequested, std::string& error) {
     quitRequested = false;
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    std::unique_ptr<LogWatch> watch;
-    for (const auto& c : script.commands)
-        if (c.kind == Kind::AWAIT && !watch) watch = std::make_unique<LogWatch>();
     AllocationWatch allocations;
     auto frames = [&](int n) {
         for (int k = 0; k < n && !host.finished(); ++k) host.frame();

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,9 +59,32 @@ public:
     virtual uint64_t framesRun() const { return 0; }
 };
 
+// The log lines of a run that awaits some, still written to stderr as the
+// engine writes them. Lines come from any thread. Made before the program
+// starts its host and application, so an await also sees what they log
+// while starting (a connection made at once, say).
+class LogWatch {
+public:
+    LogWatch();
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    // True (and the line counted as awaited) when a line holding text has
+    // been written that no earlier await of the same text took.
+    bool take(const std::string& text);
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::map<std::string, size_t> taken_;
+};
+
+// A watch when the script awaits any line, else null.
+std::unique_ptr<LogWatch> watchLogsFor(const Script& script);
+
 // Plays the script; returns 0 when it ran to its end or to quit, non-zero
 // (with error set, naming the line) when a command failed. A "quit" command
-// sets quitRequested and stops playing.
-int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::string& error);
+// sets quitRequested and stops playing. watch: from watchLogsFor(script).
+int runScript(const Script& script, ScriptHost& host, LogWatch* watch, bool& quitRequested, std::string& error);
 
 }  // namespace desktop
