@@ -216,6 +216,10 @@ struct NatsRooms::Core {
     natsSubscription* matchSub = nullptr;
     // The relay of one peer in one room (also while the room is being set up).
     natsSubscription* roomSub = nullptr;
+    // Subscriptions already unsubscribed, kept until the connection is
+    // closed: the client library's reader thread may still hold one it
+    // found a moment before, so it is freed only once that thread is gone.
+    std::vector<natsSubscription*> retired;
     std::string roomSubPeer;
     std::string roomSubRoom;
     // Texts of that peer that came before its hand-shake answer made the room.
@@ -357,12 +361,16 @@ struct NatsRooms::Core {
         }
         eng::log("cpp DesktopHost rooms: closed (%s)", done.get());
         thread.reset();
+        // Closing joins the client library's threads; only then can no
+        // message be on its way to a subscription that is freed.
+        if (nc) natsConnection_Close(nc);
         for (natsSubscription** s : {&matchSub, &inviteSub, &controlSub, &roomSub}) {
             if (*s) natsSubscription_Destroy(*s);
             *s = nullptr;
         }
+        for (natsSubscription* s : retired) natsSubscription_Destroy(s);
+        retired.clear();
         if (nc) {
-            natsConnection_Close(nc);
             natsConnection_Destroy(nc);
             nc = nullptr;
         }
@@ -459,10 +467,10 @@ struct NatsRooms::Core {
         into = nullptr;
         return false;
     }
-    static void unsubscribe(natsSubscription*& sub) {
+    void unsubscribe(natsSubscription*& sub) {
         if (!sub) return;
         natsSubscription_Unsubscribe(sub);
-        natsSubscription_Destroy(sub);
+        retired.push_back(sub);
         sub = nullptr;
     }
 
