@@ -205,31 +205,12 @@ namespace {
 class OffscreenDamageRenderer final : public DamageRenderer {
 public:
     static std::unique_ptr<DamageRenderer> create(int w, int h, bool alpha) {
-        if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-        SDL_Surface* s =
-            SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-        if (!s) return nullptr;
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-        if (!r) {
-            SDL_FreeSurface(s);
-            return nullptr;
-        }
         std::unique_ptr<OffscreenDamageRenderer> o(new OffscreenDamageRenderer());
-        o->renderer_ = r;
-        o->owned_ = true;
-        o->surface_ = s;
-        o->noteBackend();
-        o->noteDirectTarget();
+        if (!o->adoptSurfaceTarget(w, h, alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888, o->surface_))
+            return nullptr;
         return o;
     }
-    ~OffscreenDamageRenderer() override {
-        if (renderer_) {
-            releaseTextures();
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-        }
-        if (surface_) SDL_FreeSurface(surface_);
-    }
+    ~OffscreenDamageRenderer() override { releaseSurfaceTarget(surface_); }
 
 protected:
     SDL_Surface* directSurface() override { return surface_; }

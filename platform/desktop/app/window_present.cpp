@@ -30,11 +30,8 @@ public:
         SDL_Renderer* r = SDL_CreateRenderer(window, index, SDL_RENDERER_SOFTWARE);
         if (!r) return nullptr;
         std::unique_ptr<WindowSurfaceRenderer> w(new WindowSurfaceRenderer());
-        w->renderer_ = r;
-        w->owned_ = true;
         w->window_ = window;
-        w->noteBackend();
-        w->noteDirectTarget();
+        w->adopt(r);
         // A surface the engine cannot draw into (not 32-bit) would leave
         // the scaled pictures to SDL's slow path: the window keeps its
         // usual renderer then.
