@@ -88,7 +88,9 @@ private:
 
 bool isSoftwareRasteriser(const char* glRenderer) {
     if (!glRenderer) return false;
-    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"};
+    // Mesa's, Google's, Windows' (WARP under WSL, GDI's old GL) and Apple's.
+    static const char* const kSoftware[] = {"llvmpipe",    "softpipe",            "swrast",     "software rasterizer",
+                                            "swiftshader", "basic render driver", "gdi generic", "software renderer"};
     std::string name(glRenderer);
     for (char& c : name) c = static_cast<char>(SDL_tolower(static_cast<unsigned char>(c)));
     for (const char* s : kSoftware)
@@ -110,7 +112,12 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 }
 
 void keepWindowSurfacesInMemory() {
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // X11 shows a surface in memory through shared memory, a copy the
+    // server makes. Elsewhere SDL's choice stands: on Wayland the texture
+    // is the only way to show a surface at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 }
 
 std::unique_ptr<RenderTarget> createWindowSurfaceTarget(SDL_Window* window) {

@@ -23,7 +23,7 @@ bool isSoftwareRasteriser(const char* glRenderer);
 // Whether the renderer draws with the CPU: SDL's software renderer, or one
 // on an OpenGL context of a software rasteriser.
 bool drawsInSoftware(SDL_Renderer* renderer);
-// Window surfaces stay in memory shared with the window system instead of
+// On X11, window surfaces stay in memory shared with the server instead of
 // being drawn through a texture of SDL's own GL renderer; set before the
 // first window surface is made (a user's SDL_FRAMEBUFFER_ACCELERATION wins).
 void keepWindowSurfacesInMemory();
