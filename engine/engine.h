@@ -32,6 +32,7 @@
 // ---- rendering ----
 #include "engine/render/animation.h"
 #include "engine/render/bmfont.h"
+#include "engine/render/damage_renderer.h"
 #include "engine/render/draw_node.h"
 #include "engine/render/label.h"
 #include "engine/render/layer_color.h"

@@ -234,6 +234,7 @@ bool ParticleSystem::shownOnScreen() const {
 
 void ParticleSystem::update(float dt) {
     Node::update(dt);
+    const int before = count_;
     if (active_ && emissionRate_ > 0) {
         float rate = 1.0f / emissionRate_;
         if (count_ < total_) emitCounter_ += dt;
@@ -273,8 +274,9 @@ void ParticleSystem::update(float dt) {
         p.rotation += p.deltaRotation * dt;
         ++i;
     }
-    // Live particles change the picture every frame.
-    if ((count_ > 0 || active_) && shownOnScreen()) detail::markDrawDirty();
+    // Live particles change the picture every frame, and so does the death
+    // of the last ones, which the screen must no longer show.
+    if ((count_ > 0 || before > 0 || active_) && shownOnScreen()) detail::markDrawDirty();
     if (!active_ && count_ == 0 && autoRemove_ && parent_) {
         unscheduleUpdate();
         removeFromParentAndCleanup(true);

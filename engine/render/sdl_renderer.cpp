@@ -362,11 +362,8 @@ std::unique_ptr<WindowRenderer> WindowRenderer::create(SDL_Window* window, const
         return nullptr;
     }
     std::unique_ptr<WindowRenderer> wr(new WindowRenderer());
-    wr->renderer_ = r;
-    wr->owned_ = true;
     wr->window_ = window;
-    wr->noteBackend();
-    wr->noteDirectTarget();
+    wr->adopt(r);
     return wr;
 }
 
@@ -385,32 +382,43 @@ void WindowRenderer::presentFrame() {
 // ---- off-screen ----
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int w, int h) {
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-    if (!r) {
-        logPrint(LogPriority::Error, "render", "cannot create a software renderer: %s", SDL_GetError());
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
     std::unique_ptr<OffscreenRenderer> o(new OffscreenRenderer());
-    o->renderer_ = r;
-    o->owned_ = true;
-    o->surface_ = s;
-    o->noteBackend();
-    o->noteDirectTarget();
+    if (!o->adoptSurfaceTarget(w, h, SDL_PIXELFORMAT_ARGB8888, o->surface_)) return nullptr;
     return o;
 }
 
+OffscreenRenderer::~OffscreenRenderer() { releaseSurfaceTarget(surface_); }
 
-OffscreenRenderer::~OffscreenRenderer() {
+void SDLRenderer::adopt(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    owned_ = true;
+    noteBackend();
+    noteDirectTarget();
+}
+
+bool SDLRenderer::adoptSurfaceTarget(int w, int h, uint32_t format, SDL_Surface*& surface) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    if (!surface) return false;
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        logPrint(LogPriority::Error, "render", "cannot create a software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+        return false;
+    }
+    adopt(r);
+    return true;
+}
+
+void SDLRenderer::releaseSurfaceTarget(SDL_Surface*& surface) {
     if (renderer_) {
         releaseTextures();
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface) SDL_FreeSurface(surface);
+    surface = nullptr;
 }
 
 int OffscreenRenderer::getWidth() const { return surface_ ? surface_->w : 0; }

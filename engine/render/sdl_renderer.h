@@ -53,6 +53,14 @@ protected:
 
     // Destroys every SDL texture made here (before the SDL renderer goes).
     void releaseTextures();
+    // Draws through an SDL renderer owned from now on, with the options of
+    // its kind (call once the surface directSurface gives exists).
+    void adopt(SDL_Renderer* renderer);
+    // A w x h surface in memory of an SDL pixel format and SDL's software
+    // renderer on it, adopted; false (logged) when SDL cannot make them.
+    bool adoptSurfaceTarget(int w, int h, uint32_t format, SDL_Surface*& surface);
+    // Destroys the renderer, then the surface it drew into.
+    void releaseSurfaceTarget(SDL_Surface*& surface);
     // The surface SDL's software renderer draws into, for pictures drawn
     // there directly; null when there is none (other renderers).
     virtual SDL_Surface* directSurface() { return nullptr; }

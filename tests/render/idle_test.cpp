@@ -142,6 +142,25 @@ TEST_F(IdleFrameTest, LiveParticlesKeepDrawingUntilTheLastOneDies) {
     EXPECT_EQ(drawn(), after);
 }
 
+TEST_F(IdleFrameTest, TheFrameInWhichTheLastParticleDiesIsDrawnWithoutIt) {
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)), -10);
+    auto p = ParticleSystemQuad::createWithTotalParticles(5);
+    p->setLife(0.2f);
+    p->setLifeVar(0);
+    p->setEmissionRate(50);
+    p->setDuration(0.05f);
+    p->setSpeed(0);
+    p->setSpeedVar(0);
+    p->setStartSize(40);
+    p->setPosition(500, 800);
+    scene->addChild(p);
+    Director::getInstance()->stepFrames(3);
+    ASSERT_GT(p->getParticleCount(), 0);
+    EXPECT_FALSE(near(at(500, 800), Color4B(0, 0, 255, 255))) << "a particle shows";
+    while (p->getParticleCount() > 0) Director::getInstance()->stepFrames(1);
+    EXPECT_TRUE(near(at(500, 800), Color4B(0, 0, 255, 255), 0)) << "the last particle still shows: " << at(500, 800);
+}
+
 TEST_F(IdleFrameTest, ASceneChangeDrawsAtOnce) {
     uint64_t before = drawn();
     auto next = Scene::create();

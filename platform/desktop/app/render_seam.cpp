@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/sdl_renderer.h"
+#include "window_present.h"
 
 namespace desktop {
 namespace {
@@ -76,7 +77,14 @@ private:
 }  // namespace
 
 std::unique_ptr<RenderTarget> createWindowTarget(SDL_Window* window) {
+    keepWindowSurfacesInMemory();
     auto r = eng::WindowRenderer::create(window);
+    if (r && drawsInSoftware(r->getSDLRenderer())) {
+        // Drawn by the CPU: only what changes is drawn and shown.
+        r.reset();
+        if (auto t = createWindowSurfaceTarget(window)) return t;
+        r = eng::WindowRenderer::create(window);
+    }
     if (!r) {
         eng::logPrint(eng::LogPriority::Error, "desktop", "no renderer for the window: %s", SDL_GetError());
         return nullptr;

@@ -1,5 +1,6 @@
 // The one place where the desktop program meets a drawing backend: a window
-// target (drawn and presented every frame), an off-screen target (headless
+// target (on a GPU drawn and presented whole every frame; drawn by the CPU,
+// only what changed: window_present.h), an off-screen target (headless
 // runs; frames saved as PNG) or none.
 #pragma once
 
@@ -26,6 +27,8 @@ public:
     // An off-screen target takes a new size in pixels (and becomes the
     // director's renderer again); a window's follows the window by itself.
     virtual bool resize(int w, int h) = 0;
+    // The window system lost some of what the window showed.
+    virtual void windowExposed() {}
 };
 
 std::unique_ptr<RenderTarget> createWindowTarget(SDL_Window* window);

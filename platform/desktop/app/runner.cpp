@@ -93,6 +93,9 @@ void Runner::handleEvent(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: updateFrameSize(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (target_) target_->windowExposed();
+                    break;
                 case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
                 default: break;
             }
