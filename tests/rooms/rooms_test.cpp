@@ -495,8 +495,10 @@ TEST_F(HostilePeerTest, StrangersForgedAndMalformedTextsAreDroppedWithALogLineAn
         b.send(std::string("after ") + k.what);
         expected.push_back(std::string("message:after ") + k.what);
         ASSERT_TRUE(runUntil([&] { return a.log->has(expected.back()); }));
+        // A hand-shake comes on a subscription of its own, so it may be read
+        // after Bob's text: its drop is awaited rather than assumed done.
         if (k.logged) {
-            EXPECT_TRUE(logs.contains(k.logged));
+            EXPECT_TRUE(runUntil([&] { return logs.contains(k.logged); }));
         }
         a.send(std::string("back ") + k.what);
         ASSERT_TRUE(runUntil([&] { return b.log->has(std::string("message:back ") + k.what); }));
