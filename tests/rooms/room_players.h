@@ -202,6 +202,15 @@ inline bool connectAll(const std::vector<Player*>& players) {
     });
 }
 
+// Both ask for a quick match and are paired with each other.
+inline void pairPlayers(Player& a, Player& b) {
+    ASSERT_TRUE(connectAll({&a, &b}));
+    a.quickMatch();
+    b.quickMatch();
+    ASSERT_TRUE(runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
+    ASSERT_EQ(a.room(), b.room());
+}
+
 // Bob hears every one of Alice's texts, in order, while a third client
 // sends all it can to Bob's hand-shakes, his invitations and the lobby.
 inline void expectEveryTextThroughAFlood(Player& a, Player& b, test_support::NatsIntruder& intruder,

@@ -46,15 +46,7 @@ protected:
         players.push_back(std::make_unique<Player>(s));
         return *players.back();
     }
-    // Both ask for a quick match and are paired with each other.
-    void pair(Player& a, Player& b) {
-        ASSERT_TRUE(connectAll({&a, &b}));
-        a.quickMatch();
-        b.quickMatch();
-        ASSERT_TRUE(
-            runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
-        ASSERT_EQ(a.room(), b.room());
-    }
+    void pair(Player& a, Player& b) { pairPlayers(a, b); }
 
     std::string url;
     std::string lobby;

@@ -40,14 +40,7 @@ protected:
     static test_support::NatsIntruder::Login login(const std::string& user) {
         return {user, passwordOf(user), authorityFile()};
     }
-    void pair(Player& a, Player& b) {
-        ASSERT_TRUE(connectAll({&a, &b}));
-        a.quickMatch();
-        b.quickMatch();
-        ASSERT_TRUE(
-            runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
-        ASSERT_EQ(a.room(), b.room());
-    }
+    void pair(Player& a, Player& b) { pairPlayers(a, b); }
 
     std::string url;
     std::string lobby;
