@@ -45,6 +45,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
         "foreground\n"
         "shot out.png\n"
         "tree tree.json\n"
+        "seed 4294967295\n"
         "quit\n";
     Script s;
     std::string err;
@@ -54,7 +55,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     std::vector<Kind> want{Kind::WAIT, Kind::FRAMES, Kind::DOWN,  Kind::MOVE,       Kind::UP,
                            Kind::CANCEL, Kind::TAP,  Kind::DRAG,  Kind::KEY,        Kind::KEY,
                            Kind::KEY,  Kind::TEXT,   Kind::BACKGROUND, Kind::FOREGROUND, Kind::SHOT,
-                           Kind::TREE, Kind::QUIT};
+                           Kind::TREE, Kind::SEED, Kind::QUIT};
     ASSERT_EQ(kinds, want);
     EXPECT_EQ(s.commands[0].line, 3);
     EXPECT_DOUBLE_EQ(s.commands[0].seconds, 0.5);
@@ -66,6 +67,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(s.commands[10].text, "Q");
     EXPECT_EQ(s.commands[11].text, "Hello # not a comment");
     EXPECT_EQ(s.commands[14].text, "out.png");
+    EXPECT_EQ(s.commands[16].seed, 4294967295u);
 }
 
 TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
@@ -92,6 +94,9 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"await 5\n", "line 1: await needs seconds and a text"},
         {"await soon Server\n", "line 1: await needs seconds and a text"},
         {"await 0 Server\n", "line 1: await needs seconds and a text"},
+        {"seed -1\n", "line 1: seed needs a whole number"},
+        {"seed 4294967296\n", "line 1: seed needs a whole number"},
+        {"seed 2.5\n", "line 1: seed needs a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);

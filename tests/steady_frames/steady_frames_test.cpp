@@ -60,6 +60,10 @@ protected:
         frames(1);
         playClassicFromTheMenu();
         ASSERT_NE(table()->getBoard()->cellAt(5, 0), 0) << "the saved game was not continued";
+        // The host loads a rewarded video 0.3 s after the game starts, by the
+        // wall clock: its news comes before the counted frames, while the
+        // board only waits.
+        script << "await 10 onRewardedVideoAdLoaded\n";
     }
     // A finger takes the tray piece up and holds it still.
     eng::Vec2 pickUp(int slot) {
@@ -127,7 +131,7 @@ TEST_F(SteadyFrames, ARowClearedWithItsEffectRunningAllocatesNothingOnceTheEffec
     expectSteady("steady_row_clear.txt", "--seed 12");
 }
 
-TEST_F(SteadyFrames, APuzzleLevelsGiftsOnTheirWayOutAllocateNothing) {
+TEST_F(SteadyFrames, APuzzleLevelsGiftBoxOpeningAndItsGiftsOnTheirWayOutAllocateNothing) {
     // The fifth level of the first package pays a gift.
     startInPuzzleLevel(0, 4);
     launch(5);
@@ -149,12 +153,15 @@ TEST_F(SteadyFrames, APuzzleLevelsGiftsOnTheirWayOutAllocateNothing) {
         ++waited;
     }
     ASSERT_NE(game()->getPopupCompleteLevel()->getGiftEffect(), nullptr) << "no gift shown";
-    // The box opens and the gifts come out at 0.8 s (new nodes, pictures
-    // drawn for the first time); from there the effect only moves until it
-    // ends at 3 s.
-    frames(56);
+    // The box opens (its animation's frames set one by one) until the gifts
+    // come out on the 48th frame (0.8 s): new nodes, their labels and a
+    // sound. From there the effect only moves until it ends at 3 s.
     countFrom();
-    frames(100);
+    frames(47);
+    countTo();
+    frames(1);
+    countFrom();
+    frames(108);
     countTo();
     expectSteady("steady_puzzle_gift.txt", "--seed 5 --level 1:5");
 }

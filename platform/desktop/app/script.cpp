@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/touch.h"
@@ -231,6 +232,11 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
             if (w.size() != 2 || (w[1] != "begin" && w[1] != "none"))
                 return fail("allocations needs begin or none: allocations begin|none");
             c.kind = w[1] == "begin" ? Kind::ALLOCATIONS_BEGIN : Kind::ALLOCATIONS_NONE;
+        } else if (name == "seed") {
+            if (!nums(1, v) || v[0] < 0 || v[0] > 4294967295.0 || v[0] != std::floor(v[0]))
+                return fail("seed needs a whole number from 0 to 4294967295: seed N");
+            c.kind = Kind::SEED;
+            c.seed = static_cast<uint32_t>(v[0]);
         } else if (name == "shot" || name == "tree") {
             if (w.size() != 2) return fail(name + " needs a file name: " + name + " FILE");
             c.kind = name == "shot" ? Kind::SHOT : Kind::TREE;
@@ -329,6 +335,7 @@ int runScript(const Script& script, ScriptHost& host, bool& quitRequested, std::
             case Kind::ALLOCATIONS_NONE:
                 if (!allocations.none(c.line, host.framesRun(), error)) return 1;
                 break;
+            case Kind::SEED: eng::setRandomSeed(c.seed); break;
             case Kind::QUIT: quitRequested = true; return 0;
         }
     }
