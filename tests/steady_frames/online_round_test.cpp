@@ -1,7 +1,8 @@
 // An online round's steady frames allocate nothing on the heap while a
 // rocket flies: two real programs meet in a quick match through the
 // fixture's nats-server, each under the allocation counter preloaded into
-// it (all threads, headless). Ann clears a line and counts the frames of her
+// it (headless: all threads but the NATS client's, whose keep-alives come
+// every few seconds). Ann clears a line and counts the frames of her
 // rocket on its way to Bob's avatar; Bob counts the frames of the rocket
 // that comes at him when her score arrives.
 //

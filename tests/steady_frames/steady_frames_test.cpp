@@ -1,7 +1,8 @@
 // The game program's steady frames allocate nothing on the heap: the real
 // program plays a script under the allocation counter preloaded into it
 // (counted at malloc, SDL's and the C++ runtime's allocations included: all
-// threads in headless runs, the frame thread in a window), and each script
+// threads in headless runs but the rooms' NATS client's, the frame thread in
+// a window), and each script
 // brackets the frames of one scene with "allocations begin" and
 // "allocations none", which end the run with status 1 and the count when
 // anything was allocated in between. Each script is noted while the same

@@ -87,12 +87,13 @@ private:
 };
 
 // Heap allocations counted by a counter preloaded into the process (the
-// tests' allocation counter): all threads' in headless runs, the frame
-// thread's in a window, where a graphics driver's threads are not ours.
+// tests' allocation counter): all threads' in headless runs but the online
+// rooms' NATS client's (its messages are not a frame's), the frame thread's
+// in a window, where a graphics driver's threads are not ours.
 class AllocationWatch {
 public:
     bool begin(int line, bool allThreads, uint64_t frames) {
-        using Counts = void (*)(uint64_t*, uint64_t*);
+        using Counts = void (*)(uint64_t*, uint64_t*, uint64_t*);
         if (!counts_) counts_ = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_counts"));
         if (!counts_) return false;
         auto watch = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_watch"));
@@ -122,11 +123,11 @@ public:
 
 private:
     uint64_t read() const {
-        uint64_t process = 0, thread = 0;
-        counts_(&process, &thread);
-        return allThreads_ ? process : thread;
+        uint64_t process = 0, outsideRooms = 0, thread = 0;
+        counts_(&process, &outsideRooms, &thread);
+        return allThreads_ ? outsideRooms : thread;
     }
-    void (*counts_)(uint64_t*, uint64_t*) = nullptr;
+    void (*counts_)(uint64_t*, uint64_t*, uint64_t*) = nullptr;
     int line_ = 0;
     bool allThreads_ = true;
     uint64_t frames_ = 0, start_ = 0;
