@@ -3,9 +3,12 @@
 // blended in. Turned pictures read the source down its columns instead.
 #include "engine/render/scaled_blit.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -20,6 +23,68 @@ inline uint32_t div255(uint32_t v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
+
+// div255 on eight 16-bit lanes, exact for v up to 255 * 255: v + 128 +
+// (v >> 8) stays inside 16 bits.
+inline __m128i div255x8(__m128i v) {
+    v = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+// Blends a row of n texels (blue, green, red, alpha, in target order) onto
+// the target row, tinted and faded, two pixels at a time in 16-bit lanes: the
+// same integer steps, to the bit, as the one-pixel formula of
+// drawUnscaled's alpha blend (a texel of alpha 0 leaves its pixel as it was,
+// since div255(255 d) == d).
+void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca) {
+    const __m128i zero = _mm_setzero_si128();
+    const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    // The tint per lane; the alpha lane's 255 leaves the alpha as it is.
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255,
+                                        static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255);
+    const __m128i fade = _mm_set1_epi16(static_cast<short>(ca));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i full = _mm_set1_epi16(255);
+    const bool plain = !tinted && ca == 255;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, src + i * 4, 8);
+        // Two texels both fully transparent leave their pixels; untouched by
+        // tint or fade, two opaque ones replace them.
+        const uint64_t alphas = pair & 0xff000000ff000000ull;
+        if (alphas == 0) continue;
+        if (plain && alphas == 0xff000000ff000000ull) {
+            std::memcpy(dst + i * 4, &pair, 8);
+            continue;
+        }
+        __m128i s = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(pair)), zero);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        if (tinted) s = div255x8(_mm_mullo_epi16(s, tint));
+        if (ca != 255) a = div255x8(_mm_mullo_epi16(a, fade));
+        // The source's alpha lane takes part as 255: the target's alpha
+        // becomes div255(255 a + d keep).
+        s = _mm_or_si128(_mm_andnot_si128(alphaLanes, s), _mm_and_si128(alphaLanes, full));
+        const __m128i keep = _mm_sub_epi16(full, a);
+        uint8_t* d = dst + i * 4;
+        const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        const __m128i v = div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, keep)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+    }
+    for (; i < n; ++i) {
+        const uint8_t* p = src + i * 4;
+        uint8_t* d = dst + i * 4;
+        uint32_t b = p[0], g = p[1], r = p[2];
+        if (tinted) b = div255(b * cb), g = div255(g * cg), r = div255(r * cr);
+        const uint32_t a = ca == 255 ? p[3] : div255(p[3] * ca);
+        if (a == 0) continue;
+        const uint32_t keep = 255 - a;
+        d[0] = static_cast<uint8_t>(div255(b * a + d[0] * keep));
+        d[1] = static_cast<uint8_t>(div255(g * a + d[1] * keep));
+        d[2] = static_cast<uint8_t>(div255(r * a + d[2] * keep));
+        d[3] = static_cast<uint8_t>(div255(255 * a + d[3] * keep));
+    }
+}
 }  // namespace
 
 ScaledBlitter::ScaledBlitter() {
@@ -29,6 +94,7 @@ ScaledBlitter::ScaledBlitter() {
         t->weight.reserve(kReserved * 4);
     }
     line_.reserve(kReserved * 4);
+    texels_.reserve(kReserved * 4);
 }
 
 void ScaledBlitter::Taps::build(float start, float length, int out, int texSize, bool linear) {
@@ -164,6 +230,24 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
         origin + (pl.flipX ? (acrossLen - 1) * texelRight : 0) + (pl.flipY ? (downLen - 1) * texelDown : 0);
     const uint32_t cr = color.r, cg = color.g, cb = color.b, ca = color.a;
     const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    if (mode == Mode::BLEND) {
+        // Each row's texels in target order (read straight from the texture
+        // when they lie in it so), then blended a pair of pixels at a time.
+        const int n = x1 - x0;
+        texels_.resize(static_cast<size_t>(n) * 4);
+        for (int Y = y0; Y < y1; ++Y) {
+            const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
+            const uint8_t* row = p;
+            if (stepX != 4) {
+                uint8_t* out = texels_.data();
+                for (int k = 0; k < n; ++k, p += stepX, out += 4) std::memcpy(out, p, 4);
+                row = texels_.data();
+            }
+            blendRow(row, target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4, n, cr,
+                     cg, cb, ca);
+        }
+        return;
+    }
     for (int Y = y0; Y < y1; ++Y) {
         const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
         uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;

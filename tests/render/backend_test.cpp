@@ -307,6 +307,54 @@ TEST(ScaledBlitterTest, PicturesAtTheirOwnSizeAreCopiedTexelByTexelInEveryTurnAn
         }
 }
 
+TEST(ScaledBlitterTest, AlphaBlendedCopiesAtTheirOwnSizeKeepTheIntegerBlendToTheBit) {
+    // Rows long enough for pairs of pixels and an odd one at the end, in
+    // every alpha from 0 to 255 over a target of every value: each pixel is
+    // d = (s a + d (255 - a)) / 255, rounded, with a the texel's alpha times
+    // the opacity and s the texel's channel times the tint, each rounded.
+    auto texel = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(x * 5 + y * 93),
+                       static_cast<uint8_t>(x * 71 ^ y * 3), static_cast<uint8_t>((x * 13 + y * 101) % 256));
+    };
+    const int W = 23, H = 17;
+    auto pic = texture(W, H, texel);
+    auto div255 = [](uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    struct Case {
+        const char* name;
+        bool swap, flipX, flipY;
+        Color4B tint;
+    };
+    const Case cases[] = {{"as it is", false, false, false, Color4B::WHITE},
+                          {"mirrored, faded", false, true, false, Color4B(255, 255, 255, 77)},
+                          {"upside down, tinted", false, true, true, Color4B(200, 31, 255, 255)},
+                          {"turned, tinted and faded", true, false, false, Color4B(9, 250, 128, 190)},
+                          {"turned and flipped", true, true, true, Color4B::WHITE}};
+    ScaledBlitter blitter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.swap ? H : W, h = c.swap ? W : H;
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + i / 5);
+        const std::vector<uint8_t> under = px;
+        ScaledBlitter::Target t{px.data(), w * 4, w, h};
+        const BlitPlacement pl{0, 0, float(W), float(H), w, h, c.swap, c.flipX, c.flipY};
+        blitter.draw(*pic, pl, 0, 0, PixelRect{0, 0, w, h}, c.tint, ScaledBlitter::Mode::BLEND, t);
+        int wrong = 0;
+        for (int Y = 0; Y < h; ++Y)
+            for (int X = 0; X < w; ++X) {
+                const int ax = c.flipX ? w - 1 - X : X, ay = c.flipY ? h - 1 - Y : Y;
+                const Color4B s = c.swap ? texel(ay, ax) : texel(ax, ay);
+                const uint32_t a = div255(s.a * uint32_t{c.tint.a}), keep = 255 - a;
+                const uint32_t src[4] = {div255(s.b * uint32_t{c.tint.b}), div255(s.g * uint32_t{c.tint.g}),
+                                         div255(s.r * uint32_t{c.tint.r}), 255};
+                const size_t at = (static_cast<size_t>(Y) * w + X) * 4;
+                for (int k = 0; k < 4; ++k)
+                    wrong += px[at + k] != div255(src[k] * a + under[at + k] * keep);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {
     ASSERT_TRUE(renderer->getScaledBlits());
     // A red | blue picture shown at 3/4 size, the edge between two pixels.
