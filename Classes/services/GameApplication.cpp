@@ -9,6 +9,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture.h"
 #include "Lib/AnimationLoader.h"
 #include "services/GameDataManager.h"
 #include "services/LanguageManager.h"
@@ -44,9 +45,18 @@ int leadingInt(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+// The six sprite sheets the launch loads.
+const std::vector<std::string> kSpriteSheets = {"tarvolin_0.plist",          "tarvolin_1.plist",
+                                                "block_classic_new_0.plist", "block_classic_new_1.plist",
+                                                "block_classic_new_2.plist", "update_new.plist"};
+}  // namespace
+
 GameApplication::GameApplication() { g_current = this; }
 
 GameApplication::~GameApplication() {
+    // Pictures still loading from before the launch are waited for.
+    eng::TextureCache::getInstance()->finishLoading();
     UserDefaultEnc::getInstance()->storingAllStringMap();
     if (g_current == this) g_current = nullptr;
 }
@@ -64,6 +74,11 @@ void GameApplication::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     eng::Application::setGLContextAttrs(attrs);
+}
+
+void GameApplication::applicationWillLaunch() {
+    eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    eng::SpriteFrameCache::getInstance()->preloadSheetsInBackground(kSpriteSheets);
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -119,9 +134,7 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 void loadGameSpriteSheets() {
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-        {"tarvolin_0.plist", "tarvolin_1.plist", "block_classic_new_0.plist", "block_classic_new_1.plist",
-         "block_classic_new_2.plist", "update_new.plist"});
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(kSpriteSheets);
 }
 
 void loadGameAnimations() {

@@ -180,7 +180,8 @@ SDL_Surface* SDLRenderer::sourceSurface(Texture2D* t) {
 SDL_Surface* SDLRenderer::sourceFor(Texture2D* t) {
     if (!t || !t->getPixels()) return nullptr;
     BackendTexture& b = textures_[t];
-    if (b.source && b.sourcePixels != t->getPixels()) {
+    if (b.source && (b.sourcePixels != t->getPixels() || b.source->w != t->getPixelsWide() ||
+                     b.source->h != t->getPixelsHigh())) {
         SDL_FreeSurface(b.source);
         b.source = nullptr;
     }
@@ -266,10 +267,14 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
                 if (!surface || !source || !clipFor(b.clip)) continue;
                 SDL_RenderFlush(renderer_);
                 SDL_SetSurfaceBlendMode(source, toSDLBlend(b.blend));
+                // The clip is set every time: SDL's renderer leaves the clip
+                // of what it drew last on the target.
                 if (b.clip >= 0) {
                     const PixelRect& p = clips[static_cast<size_t>(b.clip)];
                     const SDL_Rect cut{p.x, p.y, p.w, p.h};
                     SDL_SetClipRect(surface, &cut);
+                } else {
+                    SDL_SetClipRect(surface, nullptr);
                 }
                 for (uint32_t k = 0; k < b.directCount; ++k) {
                     const DirectQuad& c = directQuads_[static_cast<size_t>(b.direct) + k];
@@ -279,7 +284,7 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
                     SDL_Rect to{c.x, c.y, pl.dstW, pl.dstH};
                     SDL_BlitSurface(source, &from, surface, &to);
                 }
-                if (b.clip >= 0) SDL_SetClipRect(surface, nullptr);
+                SDL_SetClipRect(surface, nullptr);
                 continue;
             }
             // What SDL has queued goes first.

@@ -85,7 +85,8 @@ private:
     static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
     // The texture's own pixels as an SDL surface (not copied).
     static SDL_Surface* sourceSurface(Texture2D* texture);
-    // The texture's source surface, made again when its pixels moved.
+    // The texture's source surface, made again when its pixels moved or
+    // changed size.
     SDL_Surface* sourceFor(Texture2D* texture);
     // Drawing a texture for the first time allocates nothing here.
     PointerMap<Texture2D, BackendTexture> textures_;

@@ -165,6 +165,7 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
+    finishLoading();
     if (file.empty()) return nullptr;
     // Keyed by full path: the same name may mean another file after the
     // search paths change.
@@ -181,52 +182,76 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     return t.get();
 }
 
-void TextureCache::preloadImages(const std::vector<std::string>& files) {
+// Pictures loading on SDL's own threads (a decoder that fails sets SDL's
+// error text, which SDL keeps per thread and frees only when one of its
+// threads ends), one thread a picture.
+struct TextureCache::Loading {
+    struct Job {
+        std::string path;
+        PictureLoad out;
+        SDL_Thread* thread = nullptr;
+    };
+    std::vector<std::unique_ptr<Job>> jobs;
+};
+
+void TextureCache::startLoading(const std::vector<std::string>& files) {
     std::vector<std::string> paths;
     for (const std::string& file : files) {
         std::string full = file.empty() ? std::string() : render_detail::fullPathFor(file);
         if (full.empty() || textures_.count(full)) continue;
-        if (std::find(paths.begin(), paths.end(), full) == paths.end()) paths.push_back(full);
+        if (std::find(paths.begin(), paths.end(), full) != paths.end()) continue;
+        bool loading = false;
+        if (loading_)
+            for (const auto& job : loading_->jobs) loading = loading || job->path == full;
+        if (!loading) paths.push_back(full);
     }
     if (paths.empty()) return;
     // The loaders are set up once here, not raced for by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    std::vector<PictureLoad> decoded(paths.size());
-    // SDL's own threads: a decoder that fails sets SDL's error text, which
-    // SDL keeps per thread and frees only when one of its threads ends.
-    struct Job {
-        const std::string* path;
-        PictureLoad* out;
-    };
-    std::vector<Job> jobs;
-    for (size_t i = 0; i < paths.size(); ++i) jobs.push_back({&paths[i], &decoded[i]});
-    auto decode = [](void* data) -> int {
-        auto* job = static_cast<Job*>(data);
-        job->out->load(*job->path);
+    if (!loading_) loading_ = std::make_unique<Loading>();
+    auto load = [](void* data) -> int {
+        auto* job = static_cast<Loading::Job*>(data);
+        job->out.load(job->path);
         return 0;
     };
-    std::vector<SDL_Thread*> workers;
-    for (Job& job : jobs) {
-        SDL_Thread* t = SDL_CreateThread(decode, "picture", &job);
-        if (t)
-            workers.push_back(t);
-        else
-            decode(&job);
-    }
-    for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        RefPtr<Texture2D> t = decoded[i].texture();
-        if (!t) continue;
-        t->path_ = paths[i];
-        textures_[paths[i]] = t;
+    for (std::string& path : paths) {
+        auto job = std::make_unique<Loading::Job>();
+        job->path = std::move(path);
+        job->thread = SDL_CreateThread(load, "picture", job.get());
+        if (!job->thread) load(job.get());
+        loading_->jobs.push_back(std::move(job));
     }
 }
 
+void TextureCache::finishLoading() {
+    if (!loading_) return;
+    std::unique_ptr<Loading> done = std::move(loading_);
+    for (auto& job : done->jobs) {
+        if (job->thread) SDL_WaitThread(job->thread, nullptr);
+        RefPtr<Texture2D> t = job->out.texture();
+        if (!t) continue;
+        t->path_ = job->path;
+        textures_[job->path] = t;
+    }
+}
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() { finishLoading(); }
+
+void TextureCache::preloadImages(const std::vector<std::string>& files) {
+    startLoading(files);
+    finishLoading();
+}
+
+void TextureCache::preloadImagesInBackground(const std::vector<std::string>& files) { startLoading(files); }
+
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    finishLoading();
     if (!key.empty() && texture) textures_[key] = texture;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+    const_cast<TextureCache*>(this)->finishLoading();
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
     std::string full = render_detail::fullPathFor(file);
@@ -235,6 +260,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
+    finishLoading();
     if (!texture) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.get() == texture)
@@ -249,6 +275,9 @@ void TextureCache::removeTextureForKey(const std::string& file) {
     removeTexture(t);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    finishLoading();
+    textures_.clear();
+}
 
 }  // namespace eng

@@ -93,6 +93,8 @@ private:
 
 class TextureCache {
 public:
+    TextureCache();
+    ~TextureCache();
     static TextureCache* getInstance();
     // The texture of an image file found through the search paths, loaded
     // once; null (and a log line) when missing or undecodable.
@@ -101,6 +103,12 @@ public:
     // worker threads (the textures are made on the calling thread). Missing
     // or undecodable files are skipped; addImage then logs them.
     void preloadImages(const std::vector<std::string>& files);
+    // The same, returning at once: the pictures load while the caller goes
+    // on, and become textures (on the frame thread) when the cache is next
+    // used, or at finishLoading.
+    void preloadImagesInBackground(const std::vector<std::string>& files);
+    // Waits for the pictures loading in the background and keeps them.
+    void finishLoading();
     // Registers a texture under a key (e.g. a generated picture).
     void addTexture(const std::string& key, Texture2D* texture);
     Texture2D* getTextureForKey(const std::string& file) const;
@@ -110,7 +118,11 @@ public:
     size_t getTextureCount() const { return textures_.size(); }
 
 private:
+    struct Loading;
+    void startLoading(const std::vector<std::string>& files);
+
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    std::unique_ptr<Loading> loading_;
 };
 
 }  // namespace eng

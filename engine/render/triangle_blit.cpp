@@ -110,23 +110,40 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
     }
     const float inv = 1.0f / static_cast<float>(area);
     const bool uniform = c[0]->color == c[1]->color && c[1]->color == c[2]->color;
+    // One colour for the whole triangle: its tint worked out once.
+    const Color4B& u0 = c[0]->color;
+    const float ub = u0.b / 255.0f, ug = u0.g / 255.0f, ur = u0.r / 255.0f, ua = u0.a / 255.0f;
     for (int Y = y0; Y < y1; ++Y) {
-        int64_t w[3] = {row[0], row[1], row[2]};
-        uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;
-        for (int X = x0; X < x1; ++X, d += 4) {
-            if (w[0] + bias[0] >= 0 && w[1] + bias[1] >= 0 && w[2] + bias[2] >= 0) {
+        // The row's pixels inside all three edges: each edge function grows
+        // or falls steadily along the row, so the inside is one run,
+        // [xs, xe), worked out in the same integers as a test per pixel.
+        int64_t xs = x0, xe = x1;
+        for (int k = 0; k < 3 && xs < xe; ++k) {
+            const int64_t at = row[k] + bias[k];  // at x0; inside while at + n stepX >= 0
+            if (stepX[k] == 0) {
+                if (at < 0) xe = xs;
+            } else if (stepX[k] > 0) {
+                if (at < 0) xs = std::max(xs, x0 + (-at + stepX[k] - 1) / stepX[k]);
+            } else if (at < 0) {
+                xe = xs;
+            } else {
+                xe = std::min(xe, x0 + at / -stepX[k] + 1);
+            }
+        }
+        if (xs < xe) {
+            int64_t w[3];
+            for (int k = 0; k < 3; ++k) w[k] = row[k] + (xs - x0) * stepX[k];
+            uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(xs) * 4;
+            for (int64_t X = xs; X < xe; ++X, d += 4) {
                 const float l0 = static_cast<float>(w[0]) * inv, l1 = static_cast<float>(w[1]) * inv;
                 const float l2 = 1.0f - l0 - l1;
-                float m[4];
-                if (uniform) {
-                    m[0] = c[0]->color.b, m[1] = c[0]->color.g, m[2] = c[0]->color.r, m[3] = c[0]->color.a;
-                } else {
-                    m[0] = l0 * c[0]->color.b + l1 * c[1]->color.b + l2 * c[2]->color.b;
-                    m[1] = l0 * c[0]->color.g + l1 * c[1]->color.g + l2 * c[2]->color.g;
-                    m[2] = l0 * c[0]->color.r + l1 * c[1]->color.r + l2 * c[2]->color.r;
-                    m[3] = l0 * c[0]->color.a + l1 * c[1]->color.a + l2 * c[2]->color.a;
+                float mb = ub, mg = ug, mr = ur, ma = ua;
+                if (!uniform) {
+                    mb = (l0 * c[0]->color.b + l1 * c[1]->color.b + l2 * c[2]->color.b) / 255.0f;
+                    mg = (l0 * c[0]->color.g + l1 * c[1]->color.g + l2 * c[2]->color.g) / 255.0f;
+                    mr = (l0 * c[0]->color.r + l1 * c[1]->color.r + l2 * c[2]->color.r) / 255.0f;
+                    ma = (l0 * c[0]->color.a + l1 * c[1]->color.a + l2 * c[2]->color.a) / 255.0f;
                 }
-                const float mb = m[0] / 255.0f, mg = m[1] / 255.0f, mr = m[2] / 255.0f, ma = m[3] / 255.0f;
                 float s[4];
                 if (tex) {
                     tex->sample(l0 * c[0]->u + l1 * c[1]->u + l2 * c[2]->u, l0 * c[0]->v + l1 * c[1]->v + l2 * c[2]->v,
@@ -137,10 +154,10 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
                     s[3] = 255.0f;
                 }
                 blendSample(mode, d, s, mb * ma / 255.0f, mg * ma / 255.0f, mr * ma / 255.0f, mb, mg, mr, ma);
+                w[0] += stepX[0];
+                w[1] += stepX[1];
+                w[2] += stepX[2];
             }
-            w[0] += stepX[0];
-            w[1] += stepX[1];
-            w[2] += stepX[2];
         }
         row[0] += stepY[0];
         row[1] += stepY[1];

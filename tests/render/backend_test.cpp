@@ -4,9 +4,12 @@
 // backend's own textures kept per engine texture.
 #include "render_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/render/scaled_blit.h"
+#include "engine/render/triangle_blit.h"
 
 using namespace eng;
 using namespace render_test;
@@ -352,6 +355,64 @@ TEST(ScaledBlitterTest, AlphaBlendedCopiesAtTheirOwnSizeKeepTheIntegerBlendToThe
                     wrong += px[at + k] != div255(src[k] * a + under[at + k] * keep);
             }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(TriangleBlitTest, TrianglesSharingEdgesCoverEachPixelOfTheirShapeOnceAndNothingOutside) {
+    // Fans of thin and wide triangles around a centre, at fractional
+    // points and turned by odd angles, added up in a solid colour of one
+    // level: a pixel covered twice shows 2, a gap inside shows 0.
+    for (int turn = 0; turn < 12; ++turn) {
+        SCOPED_TRACE(turn);
+        const int N = 64;
+        std::vector<uint8_t> px(N * N * 4, 0);
+        ScaledBlitter::Target t{px.data(), N * 4, N, N};
+        const float cx = 31.37f + turn * 0.11f, cy = 30.81f - turn * 0.07f;
+        const int corners = 5 + turn % 4;
+        std::vector<Vertex> verts;
+        verts.push_back(Vertex{cx, cy, Color4B(1, 1, 1, 255), 0, 0});
+        for (int k = 0; k < corners; ++k) {
+            const float a = turn * 0.37f + k * 6.2831853f / corners + (k % 2 ? 0.21f : 0.0f);
+            const float r = 14.0f + 11.0f * (k % 3);
+            verts.push_back(Vertex{cx + r * std::cos(a), cy + r * std::sin(a), Color4B(1, 1, 1, 255), 0, 0});
+        }
+        std::vector<int> idx;
+        for (int k = 0; k < corners; ++k) {
+            idx.push_back(0);
+            idx.push_back(1 + k);
+            idx.push_back(1 + (k + 1) % corners);
+        }
+        drawTriangleList(nullptr, TexelBounds{}, verts.data(), idx.data(), idx.size(), PixelRect{0, 0, N, N},
+                         ScaledBlitter::Mode::ADD, t);
+        int twice = 0, holes = 0, outside = 0;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const int level = px[(y * N + x) * 4];
+                twice += level > 1;
+                // A pixel centre well inside or well outside the fan.
+                const float px0 = x + 0.5f, py0 = y + 0.5f;
+                int inside = 0, far = 0;
+                for (int k = 0; k < corners; ++k) {
+                    const Vertex& a = verts[1 + k];
+                    const Vertex& b = verts[1 + (k + 1) % corners];
+                    auto side = [](const Vertex& p, const Vertex& q, float x0, float y0) {
+                        return ((q.x - p.x) * (y0 - p.y) - (q.y - p.y) * (x0 - p.x)) /
+                               std::hypot(q.x - p.x, q.y - p.y);
+                    };
+                    const float s0 = side(verts[0], a, px0, py0), s1 = side(a, b, px0, py0),
+                                s2 = side(b, verts[0], px0, py0);
+                    // Either winding: well inside this triangle, or well outside it.
+                    const bool in = (s0 > 0.05f && s1 > 0.05f && s2 > 0.05f) || (s0 < -0.05f && s1 < -0.05f && s2 < -0.05f);
+                    const bool out = std::min({std::fabs(s0), std::fabs(s1), std::fabs(s2)}) > 0.05f && !in;
+                    inside += in;
+                    far += out;
+                }
+                if (inside > 0) holes += level == 0;
+                if (far == corners) outside += level != 0;
+            }
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(holes, 0);
+        EXPECT_EQ(outside, 0);
     }
 }
 
