@@ -16,7 +16,8 @@
 // processes, alternating, and reports the ratios:
 //   bench_render --dump-scene=busy --out=FILE
 //   bench_render --process-run=busy --frames=N   (prints one summary line;
-//                --shot=FILE saves the last frame as PNG)
+//                --shot=FILE saves the last frame as PNG, --per-frame the
+//                median time of each frame of a cycle scene's cycle)
 // Scenes whose frames differ ("classic_clear", "online_attack") play a cycle
 // of frames: the scene is built and settled again before each cycle (not
 // timed), so every cycle draws the same frames, which is what is recorded.
@@ -510,7 +511,7 @@ void printSummary(const char* side, const bench::FrameTimes& t, uint64_t allocs)
 // Times every frame; a cycle scene is built again before each cycle (a
 // first cycle warms up, untimed). Allocations are counted over the timed
 // frames only.
-int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot) {
+int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot, bool perFrame) {
     bench::FrameTimes t;
     t.ms.reserve(static_cast<size_t>(frames));
     uint64_t allocs = 0;
@@ -537,6 +538,10 @@ int processRun(const SceneEntry& s, int frames, int warmup, const std::string& s
         if (!shot.empty() && static_cast<int>(t.ms.size()) >= frames && !target()->saveToPNG(shot)) return 1;
     }
     printSummary("engine", t, allocs);
+    if (perFrame) {
+        EngineRun run(s, true);
+        bench::printPerFrame(t, static_cast<size_t>(run.built.cycle));
+    }
     return 0;
 }
 
@@ -564,8 +569,13 @@ bool flagValue(const char* arg, const char* name, std::string& value) {
 
 int main(int argc, char** argv) {
     std::string processScene, dump, out, shot, frames = "600", warmup = "60";
+    bool perFrame = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--per-frame") == 0) {
+            perFrame = true;
+            continue;
+        }
         if (i > 0 &&
             (flagValue(argv[i], "--process-run", processScene) || flagValue(argv[i], "--dump-scene", dump) ||
              flagValue(argv[i], "--out", out) || flagValue(argv[i], "--frames", frames) ||
@@ -581,7 +591,7 @@ int main(int argc, char** argv) {
         }
         if (!dump.empty()) return dumpScene(*s, out.empty() ? dump + ".rawscene" : out);
         return processRun(*s, std::max(1, std::atoi(frames.c_str())), std::max(0, std::atoi(warmup.c_str())),
-                          shot);
+                          shot, perFrame);
     }
     for (const SceneEntry& s : kScenes) {
         // Cycle scenes are measured by whole-process runs only.

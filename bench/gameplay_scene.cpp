@@ -70,17 +70,19 @@ bool setUpGameWorld() {
     return ready;
 }
 
-// A board about half full in every colour, no run complete, and a tray of
-// a five-cell corner, a square and a bar.
-void saveGameMidPlay() {
+// A saved classic game: a board about half full in every colour (no run
+// complete; with fullRow5, row 5 full but for its last two cells) and a tray
+// of the three shapes (shape, colour, turns).
+void saveClassicGame(bool fullRow5, const int (&shapes)[3][3]) {
     TableMatrix* board = BoardCom::createBoardMatrixForDefaultBoard();
     for (int r = 5; r <= 14; ++r)
-        for (int c = 0; c < 10; ++c)
-            if ((r * 7 + c * 3) % 5 < 2 && c != 9 && r != 14) (*board)[r][c] = int16_t(2 + (r + c) % 8);
+        for (int c = 0; c < 10; ++c) {
+            const bool scattered = (r * 7 + c * 3) % 5 < 2 && c != 9 && r != 14;
+            if (fullRow5 && r == 5 ? c < 8 : scattered) (*board)[r][c] = int16_t(2 + (r + c) % 8);
+        }
     auto* store = UserDefaultEnc::getInstance();
     store->setStringForKey("key_board_game", TableMatrix::toMatrixString(board));
     delete board;
-    const int shapes[3][3] = {{BLOCK_CORNER_5, 3, 0}, {BLOCK_SQUARE_2, 6, 0}, {BLOCK_BAR_3, 8, 1}};
     for (int i = 0; i < 3; ++i) {
         TableMatrix* piece =
             BlockCom::createTableMatrixForBlock(shapes[i][0], shapes[i][1], 0, 0, shapes[i][2]);
@@ -107,31 +109,6 @@ void freshGameState() {
     data->userData.hsClassic = 2500;
 }
 
-// A saved classic game: row 5 full but for its last two cells, tiles in
-// every colour elsewhere (no other run complete), and a tray of a bar of
-// two, a five-cell corner and a square.
-void saveGameOneBarFromAClear() {
-    TableMatrix* board = BoardCom::createBoardMatrixForDefaultBoard();
-    for (int r = 5; r <= 14; ++r)
-        for (int c = 0; c < 10; ++c) {
-            const bool row5 = r == 5 && c < 8;
-            if (row5 || (r > 5 && (r * 7 + c * 3) % 5 < 2 && c != 9 && r != 14))
-                (*board)[r][c] = int16_t(2 + (r + c) % 8);
-        }
-    auto* store = UserDefaultEnc::getInstance();
-    store->setStringForKey("key_board_game", TableMatrix::toMatrixString(board));
-    delete board;
-    const int shapes[3][3] = {{BLOCK_BAR_2, 5, 0}, {BLOCK_CORNER_5, 3, 0}, {BLOCK_SQUARE_2, 6, 0}};
-    for (int i = 0; i < 3; ++i) {
-        TableMatrix* piece =
-            BlockCom::createTableMatrixForBlock(shapes[i][0], shapes[i][1], 0, 0, shapes[i][2]);
-        store->setStringForKey("key_board_block_" + std::to_string(i), TableMatrix::toMatrixString(piece));
-        delete piece;
-    }
-    store->setBoolForKey("key_finish_classic_game", false);
-    store->setStringForKey("key_current_score", "1340");
-}
-
 // A point on a tile of the tray piece, where the table takes the touch.
 eng::Vec2 tileOf(BlockCom* piece) {
     for (const auto& entry : piece->getCells()) {
@@ -150,7 +127,8 @@ eng::RefPtr<eng::Scene> makeGameplayScene() {
     freshGameState();
     GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
     GameManager::getInstance()->setIsMultiPlayerGame(false);
-    saveGameMidPlay();
+    // A five-cell corner, a square and a bar.
+    saveClassicGame(false, {{BLOCK_CORNER_5, 3, 0}, {BLOCK_SQUARE_2, 6, 0}, {BLOCK_BAR_3, 8, 1}});
     return SceneGameplay::create();
 }
 
@@ -159,7 +137,8 @@ eng::RefPtr<eng::Scene> makeClassicClearScene() {
     freshGameState();
     GameManager::getInstance()->setCurrentGameMode(GAME_MODE_CLASSIC);
     GameManager::getInstance()->setIsMultiPlayerGame(false);
-    saveGameOneBarFromAClear();
+    // A bar of two for the gap, a five-cell corner and a square.
+    saveClassicGame(true, {{BLOCK_BAR_2, 5, 0}, {BLOCK_CORNER_5, 3, 0}, {BLOCK_SQUARE_2, 6, 0}});
     return SceneGameplay::create();
 }
 

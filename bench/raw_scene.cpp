@@ -304,6 +304,15 @@ double FrameTimes::percentile(double q) const {
     return v[std::min(i, v.size() - 1)];
 }
 
+void printPerFrame(const FrameTimes& t, size_t cycle) {
+    if (cycle == 0) return;
+    for (size_t k = 0; k < cycle; ++k) {
+        FrameTimes one;
+        for (size_t i = k; i < t.ms.size(); i += cycle) one.ms.push_back(t.ms[i]);
+        std::printf("frame %zu median_ms %.4f\n", k, one.percentile(0.5));
+    }
+}
+
 double memcpyBytesPerMs(size_t bytes) {
     std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
     using Clock = std::chrono::steady_clock;

@@ -88,6 +88,9 @@ struct FrameTimes {
     std::vector<double> ms;
     double percentile(double q) const;
 };
+// Prints the median time of each frame of a cycle of the given length
+// ("frame K median_ms T"), the run's frames taken in cycle order.
+void printPerFrame(const FrameTimes& t, size_t cycle);
 
 // Bytes a plain memcpy copies per millisecond between two buffers of the
 // given size: the median of a few timed rounds, in this process, now.

@@ -4,7 +4,8 @@
 // prints the same one-line summary as bench_render's --process-run, with the
 // target bytes a frame writes and what a plain memcpy copies per millisecond
 // in this process (the memory floor of a frame). No engine code is linked in.
-//   raw_sdl_frames FILE [--frames=N] [--warmup=N]
+//   raw_sdl_frames FILE [--frames=N] [--warmup=N] [--per-frame]
+// (--per-frame: also the median time of each frame of the recorded cycle)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     int frames = 600, warmup = 60;
+    bool perFrame = false;
     for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--per-frame") == 0) perFrame = true;
         if (std::strncmp(argv[i], "--frames=", 9) == 0) frames = std::max(1, std::atoi(argv[i] + 9));
         if (std::strncmp(argv[i], "--warmup=", 9) == 0) warmup = std::max(0, std::atoi(argv[i] + 9));
     }
@@ -54,5 +57,6 @@ int main(int argc, char** argv) {
                 "memcpy_bytes_per_ms %.0f caches %zu\n",
                 t.ms.size(), t.percentile(0.5), t.percentile(0.99),
                 static_cast<double>(allocs) / static_cast<double>(t.ms.size()), bytes, rate, target.cacheTextures());
+    if (perFrame) bench::printPerFrame(t, cycle);
     return 0;
 }

@@ -46,19 +46,8 @@ void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg,
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i full = _mm_set1_epi16(255);
     const bool plain = !tinted && ca == 255;
-    int i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t pair;
-        std::memcpy(&pair, src + i * 4, 8);
-        // Two texels both fully transparent leave their pixels; untouched by
-        // tint or fade, two opaque ones replace them.
-        const uint64_t alphas = pair & 0xff000000ff000000ull;
-        if (alphas == 0) continue;
-        if (plain && alphas == 0xff000000ff000000ull) {
-            std::memcpy(dst + i * 4, &pair, 8);
-            continue;
-        }
-        __m128i s = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(pair)), zero);
+    // Two texels (16-bit lanes) blended onto the two pixels t.
+    auto blendTwo = [&](__m128i s, __m128i t) {
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         if (tinted) s = div255x8(_mm_mullo_epi16(s, tint));
         if (ca != 255) a = div255x8(_mm_mullo_epi16(a, fade));
@@ -66,10 +55,25 @@ void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg,
         // becomes div255(255 a + d keep).
         s = _mm_or_si128(_mm_andnot_si128(alphaLanes, s), _mm_and_si128(alphaLanes, full));
         const __m128i keep = _mm_sub_epi16(full, a);
+        return div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, keep)));
+    };
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        // Texels all fully transparent leave their pixels; untouched by tint
+        // or fade, texels all opaque replace them.
+        const __m128i alphas = _mm_and_si128(four, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
         uint8_t* d = dst + i * 4;
-        const __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
-        const __m128i v = div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, keep)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+        if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+            continue;
+        }
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(four, zero), _mm_unpacklo_epi8(t, zero));
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(four, zero), _mm_unpackhi_epi8(t, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
     }
     for (; i < n; ++i) {
         const uint8_t* p = src + i * 4;
@@ -238,7 +242,17 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
         for (int Y = y0; Y < y1; ++Y) {
             const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
             const uint8_t* row = p;
-            if (stepX != 4) {
+            if (stepX == -4) {
+                // A mirrored row: four texels at a time, reversed.
+                uint8_t* out = texels_.data();
+                int k = 0;
+                for (; k + 4 <= n; k += 4, p -= 16, out += 16) {
+                    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 12));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
+                }
+                for (; k < n; ++k, p -= 4, out += 4) std::memcpy(out, p, 4);
+                row = texels_.data();
+            } else if (stepX != 4) {
                 uint8_t* out = texels_.data();
                 for (int k = 0; k < n; ++k, p += stepX, out += 4) std::memcpy(out, p, 4);
                 row = texels_.data();
@@ -255,16 +269,8 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
             uint32_t b = p[0], g = p[1], r = p[2];
             if (tinted) b = div255(b * cb), g = div255(g * cg), r = div255(r * cr);
             switch (mode) {
-                case Mode::BLEND: {
-                    const uint32_t a = ca == 255 ? p[3] : div255(p[3] * ca);
-                    if (a == 0) break;
-                    const uint32_t keep = 255 - a;
-                    d[0] = static_cast<uint8_t>(div255(b * a + d[0] * keep));
-                    d[1] = static_cast<uint8_t>(div255(g * a + d[1] * keep));
-                    d[2] = static_cast<uint8_t>(div255(r * a + d[2] * keep));
-                    d[3] = static_cast<uint8_t>(div255(255 * a + d[3] * keep));
+                case Mode::BLEND:  // blended above, a row at a time
                     break;
-                }
                 case Mode::REPLACE: {
                     // A transparent texel leaves no colour, as when filtering.
                     const bool seen = p[3] != 0;

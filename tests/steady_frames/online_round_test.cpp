@@ -19,13 +19,11 @@
 #include <string>
 
 #include "board/BoardCom.h"
-#include "desktop/scripted_game_fixture.h"
-#include "support/nats_server.h"
+#include "steady_frames/steady_fixture.h"
 #include "support/read_file.h"
 
 namespace {
 
-using scripted_game::ScriptedGame;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kDealSeed = 4242;
@@ -46,14 +44,8 @@ struct Move {
     bool clears = false;
 };
 
-class SteadyOnlineRound : public ScriptedGame {
+class SteadyOnlineRound : public steady_frames::SteadyFramesTest {
 protected:
-    void SetUp() override {
-        ScriptedGame::SetUp();
-        if (IsSkipped()) return;
-        url = test_support::fixtureServerUrl(TARVOLIN_NATS_FIXTURE_DIR);
-        ASSERT_FALSE(url.empty()) << "no nats-server: run through ctest, which starts one";
-    }
 
     // The placement that fills one board line furthest (a full line at
     // once), the fullest lines counting next, then the lowest and leftmost.
@@ -129,8 +121,6 @@ protected:
     static std::string tail(const std::string& text) {
         return text.substr(text.size() > 6000 ? text.size() - 6000 : 0);
     }
-
-    std::string url;
 };
 
 }  // namespace

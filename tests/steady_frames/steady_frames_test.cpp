@@ -15,24 +15,13 @@
 #include <string>
 
 #include "board/BoardCom.h"
-#include "desktop/scripted_game_fixture.h"
 #include "gameplay/EffectOpenGift.h"
-#include "support/nats_server.h"
+#include "steady_frames/steady_fixture.h"
 
 namespace {
 
-using scripted_game::ScriptedGame;
-
-class SteadyFrames : public ScriptedGame {
+class SteadyFrames : public steady_frames::SteadyFramesTest {
 protected:
-    void SetUp() override {
-        ScriptedGame::SetUp();
-        if (IsSkipped()) return;
-        url = test_support::fixtureServerUrl(TARVOLIN_NATS_FIXTURE_DIR);
-        ASSERT_FALSE(url.empty()) << "no nats-server: run through ctest, which starts one";
-    }
-    void countFrom() { script << "allocations begin\n"; }
-    void countTo() { script << "allocations none\n"; }
     // The program plays the script under the counter; the counted frames
     // allocated nothing.
     // The run's starting settings stay beside its script, for replaying it.
@@ -78,7 +67,6 @@ protected:
         eng::Director::getInstance()->getEventDispatcher()->touchMoved(0, p);
         script << "move " << point(p) << "\n";
     }
-    std::string url;
 };
 
 }  // namespace
