@@ -9,14 +9,21 @@
 // once into a RawScene (pictures and rectangle copies, as a plain SDL program
 // would issue them: opaque pictures unblended, no clear under a picture that
 // covers the target, the pictures' own filtering) and drawn with plain SDL
-// calls. The same description can be written to a file for the separate
+// calls the way a careful hand-written program would (raw_scene.h: pictures
+// at their own size copied, scaled or turned ones drawn once into caches).
+// The same description can be written to a file for the separate
 // raw_sdl_frames program; bench/paired_frames.py runs both as whole
 // processes, alternating, and reports the ratios:
 //   bench_render --dump-scene=busy --out=FILE
 //   bench_render --process-run=busy --frames=N   (prints one summary line;
-//                --shot=FILE saves the last frame as PNG)
-// To add a scene, write a builder and add it to kScenes. "gameplay" and
-// "gameplay_drag" are the game's own scene (bench/gameplay_scene.cpp).
+//                --shot=FILE saves the last frame as PNG, --per-frame the
+//                median time of each frame of a cycle scene's cycle)
+// Scenes whose frames differ ("classic_clear", "online_attack") play a cycle
+// of frames: the scene is built and settled again before each cycle (not
+// timed), so every cycle draws the same frames, which is what is recorded.
+// To add a scene, write a builder and add it to kScenes. "gameplay",
+// "gameplay_drag", "classic_clear" and "online_attack" are the game's own
+// scenes (bench/gameplay_scene.cpp).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -69,6 +76,9 @@ struct BuiltScene {
     // Steady frames show the dragged node held by a finger that moved it by
     // this much (none when zero); the drag benchmark moves it itself.
     Vec2 held;
+    // Frames of a cycle (0: a steady scene), and what happens before each.
+    int cycle = 0;
+    std::function<void(int frame)> step;
 };
 
 // The board (100 tiles), the tray below it (27 half-size tiles) and six
@@ -171,6 +181,34 @@ BuiltScene buildGameplayDrag() {
     return buildGameplay(false);
 }
 
+// The game's scene or, without the asset tree, an empty one.
+RefPtr<Scene> orEmpty(RefPtr<Scene> scene) {
+    if (scene) return scene;
+    std::fprintf(stderr, "no asset tree for the game's scenes: build the assets first\n");
+    return Scene::create();
+}
+
+// A classic row clearing (its tiles pulse and spin away, 0.65 s from their
+// delays) while the next piece follows the finger round the board.
+BuiltScene buildClassicClear() {
+    BuiltScene b;
+    b.scene = orEmpty(bench::makeClassicClearScene());
+    b.settle = [](BuiltScene& built) { bench::settleClassicClearScene(built.scene.get()); };
+    b.cycle = 45;
+    b.step = bench::moveClassicFinger;
+    return b;
+}
+
+// An online round with the opponent's rocket on its 0.7 s way to this
+// player's avatar.
+BuiltScene buildOnlineAttack() {
+    BuiltScene b;
+    b.scene = orEmpty(bench::makeOnlineAttackScene());
+    b.settle = [](BuiltScene& built) { bench::settleOnlineAttackScene(built.scene.get()); };
+    b.cycle = 38;
+    return b;
+}
+
 struct SceneEntry {
     const char* name;
     BuiltScene (*build)();
@@ -181,6 +219,8 @@ const SceneEntry kScenes[] = {
     {"drag", buildDrag, true},
     {"gameplay", buildGameplayPopup, false},
     {"gameplay_drag", buildGameplayDrag, true},
+    {"classic_clear", buildClassicClear, false},
+    {"online_attack", buildOnlineAttack, false},
 };
 
 const SceneEntry* findScene(const std::string& name) {
@@ -204,28 +244,38 @@ protected:
                      const std::vector<Batch>& batches, const std::vector<PixelRect>&) override {
         scene.width = kWidth;
         scene.height = kHeight;
+        scene.frames.emplace_back();
+        std::vector<bench::RawQuad>& quads = scene.frames.back();
         for (const Batch& b : batches) {
             const Vertex* base = v.data() + b.firstVertex;
             const int* ix = idx.data() + b.firstIndex;
             for (uint32_t i = 0; i < b.indexCount;) {
                 // Two triangles (bl, br, tl), (br, tr, tl) of an upright rectangle are one copy.
-                if (i + 6 <= b.indexCount && addRect(b, base, ix + i)) {
+                if (i + 6 <= b.indexCount && addRect(quads, b, base, ix + i)) {
                     i += 6;
                     continue;
                 }
+                // Any other quad's two triangles, or one triangle, drawn as one picture.
+                const uint32_t n = i + 6 <= b.indexCount && isQuad(ix + i) ? 6 : 3;
                 bench::RawQuad q = common(b, base[ix[i]].color);
-                for (int k = 0; k < 3; ++k) {
+                for (uint32_t k = 0; k < n; ++k) {
                     const Vertex& s = base[ix[i + k]];
                     q.triangles.push_back(
                         SDL_Vertex{{s.x, s.y}, {s.color.r, s.color.g, s.color.b, s.color.a}, {s.u, s.v}});
                 }
-                scene.quads.push_back(q);
-                i += 3;
+                quads.push_back(q);
+                i += n;
             }
         }
     }
 
 private:
+    static bool isQuad(const int* ix) {
+        const int want[6] = {0, 1, 2, 1, 3, 2};
+        for (int k = 0; k < 6; ++k)
+            if (ix[k] - ix[0] != want[k]) return false;
+        return true;
+    }
     bench::RawQuad common(const Batch& b, const Color4B& c) {
         bench::RawQuad q;
         q.picture = pictureFor(b.texture);
@@ -233,10 +283,8 @@ private:
         q.blend = static_cast<SDL_BlendMode>(sdlBlendModeFor(b.blend));
         return q;
     }
-    bool addRect(const Batch& b, const Vertex* base, const int* ix) {
-        const int want[6] = {0, 1, 2, 1, 3, 2};
-        for (int k = 0; k < 6; ++k)
-            if (ix[k] - ix[0] != want[k]) return false;
+    bool addRect(std::vector<bench::RawQuad>& quads, const Batch& b, const Vertex* base, const int* ix) {
+        if (!isQuad(ix)) return false;
         const Vertex* q = base + ix[0];  // bl, br, tl, tr
         for (int k = 1; k < 4; ++k)
             if (!(q[k].color == q[0].color)) return false;
@@ -260,7 +308,7 @@ private:
             int v1 = static_cast<int>(std::lround(std::max(q[0].v, q[2].v) * th));
             r.src = SDL_Rect{u0, v0, u1 - u0, v1 - v0};
         }
-        scene.quads.push_back(r);
+        quads.push_back(r);
         return true;
     }
     int pictureFor(Texture2D* t) {
@@ -278,28 +326,19 @@ private:
     std::map<const Texture2D*, int> pictures_;
 };
 
-// The running scene as one frame of plain SDL calls.
-bench::RawScene recordRunningScene() {
-    Recorder rec;
-    Director* d = Director::getInstance();
-    Renderer* previous = d->getRenderer();
-    d->setRenderer(&rec);
-    d->drawScene(true);
-    d->setRenderer(previous);
-    rec.scene.clear = rec.getLastFrameStats().cleared;
-    Color4B c = rec.getClearColor();
-    rec.scene.clearColor = SDL_Color{c.r, c.g, c.b, c.a};
-    return rec.scene;
-}
-
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+// The software target every run of this process draws into.
+OffscreenRenderer* target() {
+    static std::unique_ptr<OffscreenRenderer> t = OffscreenRenderer::create(kWidth, kHeight);
+    return t.get();
+}
+
 // The director running a scene on a software target, drawing every frame.
 struct EngineRun {
-    std::unique_ptr<OffscreenRenderer> target;
     BuiltScene built;
     bool holding = false;
     // With hold, a scene's held node is picked up and moved before frames
@@ -307,8 +346,7 @@ struct EngineRun {
     EngineRun(const SceneEntry& s, bool hold) {
         Director* d = Director::getInstance();
         d->reset();
-        target = OffscreenRenderer::create(kWidth, kHeight);
-        d->setRenderer(target.get());
+        d->setRenderer(target());
         built = s.build();
         d->runWithScene(built.scene);
         if (built.settle) built.settle(built);
@@ -321,25 +359,56 @@ struct EngineRun {
             holding = true;
         }
         d->setAlwaysDraw(true);
-        d->stepFrames(3);  // textures uploaded, copies made, buffers grown
+        // A steady scene's textures uploaded, copies made, buffers grown; a
+        // cycle starts on its first frame.
+        if (built.cycle == 0) d->stepFrames(3);
     }
     ~EngineRun() {
         Director* d = Director::getInstance();
         if (holding) d->getEventDispatcher()->touchCancelled(1, built.dragged->getPosition() + built.held);
+        d->getEventDispatcher()->cancelAllTouches();
         d->setAlwaysDraw(false);
         d->reset();
         d->setRenderer(nullptr);
     }
+    // One frame: a cycle's step, then the loop (not inlined: a profiler can
+    // collect from it alone).
+    __attribute__((noinline)) void frame(int k) {
+        if (built.step) built.step(k);
+        Director::getInstance()->mainLoop();
+    }
 };
+
+// The scene's frames as plain SDL calls: a steady scene's one frame, or
+// every frame of a cycle.
+bench::RawScene recordScene(const SceneEntry& s) {
+    EngineRun run(s, true);
+    Recorder rec;
+    Director* d = Director::getInstance();
+    d->setRenderer(&rec);
+    if (run.built.cycle == 0) {
+        d->drawScene(true);
+    } else {
+        for (int k = 0; k < run.built.cycle; ++k) {
+            run.frame(k);
+            if (k == 0) rec.scene.clear = rec.getLastFrameStats().cleared;
+        }
+    }
+    if (run.built.cycle == 0) rec.scene.clear = rec.getLastFrameStats().cleared;
+    d->setRenderer(target());
+    Color4B c = rec.getClearColor();
+    rec.scene.clearColor = SDL_Color{c.r, c.g, c.b, c.a};
+    return rec.scene;
+}
 
 // ---- benchmarks ----
 
 // Engine and reference interleaved frame by frame; the reported time is the
 // engine's.
 void BM_Frame(benchmark::State& state, const SceneEntry* s) {
+    bench::RawScene raw = recordScene(*s);
     EngineRun run(*s, true);
     Director* d = Director::getInstance();
-    bench::RawScene raw = recordRunningScene();
     bench::RawTarget ref;
     if (!ref.init(raw)) {
         state.SkipWithError("no software renderer for the reference");
@@ -347,7 +416,7 @@ void BM_Frame(benchmark::State& state, const SceneEntry* s) {
     }
     for (int i = 0; i < 20; ++i) {
         d->mainLoop();
-        ref.draw();
+        ref.draw(0);
     }
     bench::FrameTimes eng, rawTimes;
     eng.ms.reserve(100000);
@@ -359,7 +428,7 @@ void BM_Frame(benchmark::State& state, const SceneEntry* s) {
         d->mainLoop();
         double t1 = nowMs();
         uint64_t a1 = bench::allocationCount();
-        ref.draw();
+        ref.draw(0);
         double t2 = nowMs();
         engAllocs += a1 - a0;
         rawAllocs += bench::allocationCount() - a1;
@@ -378,8 +447,8 @@ void BM_Frame(benchmark::State& state, const SceneEntry* s) {
     state.counters["ratio_p99"] = rp > 0 ? ep / rp : 0;
     state.counters["allocs_per_frame"] = static_cast<double>(engAllocs) / frames;
     state.counters["raw_allocs_per_frame"] = static_cast<double>(rawAllocs) / frames;
-    state.counters["quads"] = run.target->getLastFrameStats().quads;
-    state.counters["batches"] = run.target->getLastFrameStats().batches;
+    state.counters["quads"] = target()->getLastFrameStats().quads;
+    state.counters["batches"] = target()->getLastFrameStats().batches;
 }
 
 // A scene at rest: no action, no change; each frame only runs the loop and
@@ -439,32 +508,53 @@ void printSummary(const char* side, const bench::FrameTimes& t, uint64_t allocs)
                 t.ms.empty() ? 0.0 : static_cast<double>(allocs) / static_cast<double>(t.ms.size()));
 }
 
-int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot) {
-    EngineRun run(s, true);
-    Director* d = Director::getInstance();
-    for (int i = 0; i < warmup; ++i) d->mainLoop();
+// Times every frame; a cycle scene is built again before each cycle (a
+// first cycle warms up, untimed). Allocations are counted over the timed
+// frames only.
+int processRun(const SceneEntry& s, int frames, int warmup, const std::string& shot, bool perFrame) {
     bench::FrameTimes t;
     t.ms.reserve(static_cast<size_t>(frames));
-    uint64_t a0 = bench::allocationCount();
-    for (int i = 0; i < frames; ++i) {
-        double t0 = nowMs();
-        d->mainLoop();
-        t.ms.push_back(nowMs() - t0);
+    uint64_t allocs = 0;
+    bool warm = false;
+    while (static_cast<int>(t.ms.size()) < frames) {
+        EngineRun run(s, true);
+        const int cycle = run.built.cycle;
+        if (!warm) {
+            for (int i = 0; cycle == 0 && i < warmup; ++i) run.frame(i);
+            warm = true;
+            if (cycle > 0) {
+                for (int k = 0; k < cycle; ++k) run.frame(k);
+                continue;
+            }
+        }
+        const int n = cycle == 0 ? frames : std::min(cycle, frames - static_cast<int>(t.ms.size()));
+        const uint64_t a0 = bench::allocationCount();
+        for (int k = 0; k < n; ++k) {
+            double t0 = nowMs();
+            run.frame(k);
+            t.ms.push_back(nowMs() - t0);
+        }
+        allocs += bench::allocationCount() - a0;
+        if (!shot.empty() && static_cast<int>(t.ms.size()) >= frames && !target()->saveToPNG(shot)) return 1;
     }
-    printSummary("engine", t, bench::allocationCount() - a0);
-    if (!shot.empty() && !run.target->saveToPNG(shot)) return 1;
+    printSummary("engine", t, allocs);
+    if (perFrame) {
+        EngineRun run(s, true);
+        bench::printPerFrame(t, static_cast<size_t>(run.built.cycle));
+    }
     return 0;
 }
 
 int dumpScene(const SceneEntry& s, const std::string& out) {
-    EngineRun run(s, true);
-    bench::RawScene raw = recordRunningScene();
+    bench::RawScene raw = recordScene(s);
     if (!raw.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s: %zu pictures, %zu quads, clear %s\n", out.c_str(), raw.pictures.size(), raw.quads.size(),
-                raw.clear ? "yes" : "no");
+    size_t quads = 0;
+    for (const auto& f : raw.frames) quads += f.size();
+    std::printf("%s: %zu pictures, %zu frames, %zu quads, clear %s\n", out.c_str(), raw.pictures.size(),
+                raw.frames.size(), quads, raw.clear ? "yes" : "no");
     return 0;
 }
 
@@ -479,8 +569,13 @@ bool flagValue(const char* arg, const char* name, std::string& value) {
 
 int main(int argc, char** argv) {
     std::string processScene, dump, out, shot, frames = "600", warmup = "60";
+    bool perFrame = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--per-frame") == 0) {
+            perFrame = true;
+            continue;
+        }
         if (i > 0 &&
             (flagValue(argv[i], "--process-run", processScene) || flagValue(argv[i], "--dump-scene", dump) ||
              flagValue(argv[i], "--out", out) || flagValue(argv[i], "--frames", frames) ||
@@ -496,9 +591,11 @@ int main(int argc, char** argv) {
         }
         if (!dump.empty()) return dumpScene(*s, out.empty() ? dump + ".rawscene" : out);
         return processRun(*s, std::max(1, std::atoi(frames.c_str())), std::max(0, std::atoi(warmup.c_str())),
-                          shot);
+                          shot, perFrame);
     }
     for (const SceneEntry& s : kScenes) {
+        // Cycle scenes are measured by whole-process runs only.
+        if (std::string(s.name) == "classic_clear" || std::string(s.name) == "online_attack") continue;
         benchmark::RegisterBenchmark((std::string("BM_Frame/") + s.name).c_str(), BM_Frame, &s)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)

@@ -94,15 +94,21 @@ bool LayerMainMenu::init() {
     buildTitle(title, band);
     buildCounters(band);
     buildButtons(centre);
+    // The shop is made now: it asks the host for a rewarded video at once.
     if (auto shop = PopupShop::create()) {
         addChild(shop.get(), 0);
         popupShop = shop.get();
     }
-    if (auto setting = PopupSetting::create()) {
-        addChild(setting.get(), 0);
-        popupSetting = setting.get();
-    }
     return true;
+}
+
+PopupSetting* LayerMainMenu::getPopupSetting() {
+    if (!popupSetting)
+        if (auto setting = PopupSetting::create()) {
+            addChild(setting.get(), 0);
+            popupSetting = setting.get();
+        }
+    return popupSetting;
 }
 
 // ---- layout ----
@@ -230,7 +236,7 @@ void LayerMainMenu::gotoGameplayOnlineScene() {
 void LayerMainMenu::showSetting(eng::Ref*) {
     track("btnEventSetting");
     click();
-    if (popupSetting) popupSetting->Show();
+    if (PopupSetting* setting = getPopupSetting()) setting->Show();
 }
 
 void LayerMainMenu::showShop(eng::Ref*) {

@@ -70,7 +70,9 @@ public:
     ButtonOpacity* getShopButton() const { return shopButton; }
     ButtonOpacity* getSettingButton() const { return settingButton; }
     PopupShop* getPopupShop() const { return popupShop; }
-    PopupSetting* getPopupSetting() const { return popupSetting; }
+    // The settings popup, made on first use: a start that never opens it
+    // does not build it.
+    PopupSetting* getPopupSetting();
 
 protected:
     // Children of the layer, not owned.

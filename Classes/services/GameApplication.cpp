@@ -9,6 +9,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture.h"
 #include "Lib/AnimationLoader.h"
 #include "services/GameDataManager.h"
 #include "services/LanguageManager.h"
@@ -44,9 +45,18 @@ int leadingInt(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+// The six sprite sheets the launch loads.
+const std::vector<std::string> kSpriteSheets = {"tarvolin_0.plist",          "tarvolin_1.plist",
+                                                "block_classic_new_0.plist", "block_classic_new_1.plist",
+                                                "block_classic_new_2.plist", "update_new.plist"};
+}  // namespace
+
 GameApplication::GameApplication() { g_current = this; }
 
 GameApplication::~GameApplication() {
+    // Pictures still loading from before the launch are waited for.
+    eng::TextureCache::getInstance()->finishLoading();
     UserDefaultEnc::getInstance()->storingAllStringMap();
     if (g_current == this) g_current = nullptr;
 }
@@ -59,9 +69,6 @@ const std::vector<std::string>& GameApplication::searchPaths() {
 }
 
 namespace {
-const char* const kSpriteSheets[] = {"tarvolin_0.plist",          "tarvolin_1.plist",
-                                     "block_classic_new_0.plist", "block_classic_new_1.plist",
-                                     "block_classic_new_2.plist", "update_new.plist"};
 const char* const kAnimationFiles[] = {"eff_bomb.xml", "eff_nuclear.xml", "eff_gift_box.xml"};
 }  // namespace
 
@@ -74,7 +81,7 @@ const std::vector<std::string>& GameApplication::requiredAssets() {
         list.push_back("lvs");
         list.push_back("lvs/tarvolin.puzzle.info.plist");
         list.push_back("languages/lgmeta.json");
-        for (const char* file : kSpriteSheets) list.push_back(std::string("packer_plists/") + file);
+        for (const std::string& file : kSpriteSheets) list.push_back("packer_plists/" + file);
         for (const char* file : kAnimationFiles) list.push_back(std::string("packer_plists/") + file);
         return list;
     }();
@@ -87,6 +94,11 @@ void GameApplication::initGLContextAttrs() {
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
     eng::Application::setGLContextAttrs(attrs);
+}
+
+void GameApplication::applicationWillLaunch() {
+    eng::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    eng::SpriteFrameCache::getInstance()->preloadSheetsInBackground(kSpriteSheets);
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -153,8 +165,7 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 void loadGameSpriteSheets() {
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(
-        std::vector<std::string>(std::begin(kSpriteSheets), std::end(kSpriteSheets)));
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(kSpriteSheets);
 }
 
 void loadGameAnimations() {

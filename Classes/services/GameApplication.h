@@ -15,6 +15,8 @@ public:
     ~GameApplication() override;
 
     void initGLContextAttrs() override;
+    // Starts decoding the sprite sheets while the window opens.
+    void applicationWillLaunch() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

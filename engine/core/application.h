@@ -16,6 +16,10 @@ public:
     static Application* getInstance();
 
     virtual void initGLContextAttrs() {}
+    // Once, before the platform opens its window (and before the launch): work
+    // that needs no window or renderer, such as reading files, may start
+    // here on threads of its own and go on while the window opens.
+    virtual void applicationWillLaunch() {}
     // Once, when the platform has finished launching. false aborts the run.
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}

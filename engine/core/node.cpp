@@ -370,22 +370,52 @@ Rect Node::getBoundingBox() const {
 
 // ---- lifecycle ----
 
-std::vector<RefPtr<Node>> Node::childSnapshot() const {
-    std::vector<RefPtr<Node>> kids;
+namespace {
+
+// The children and components of the nodes being walked, each walk's after
+// the one that called it, in lists kept from walk to walk: once they have
+// grown, a walk (and the removal of a node with children) allocates nothing.
+thread_local std::vector<RefPtr<Node>> t_heldNodes;
+thread_local std::vector<RefPtr<Component>> t_heldComponents;
+
+// Calls fn on the items held from base on, then lets them go one by one from
+// the end, each taken out of the list before it goes: a destructor may walk
+// again.
+template <class T, class Fn>
+void walkHeld(std::vector<RefPtr<T>>& held, size_t base, Fn&& fn) {
+    const size_t end = held.size();
+    for (size_t i = base; i < end; ++i) fn(held[i].get());
+    while (held.size() > base) {
+        RefPtr<T> last = std::move(held.back());
+        held.pop_back();
+    }
+}
+
+template <class Fn>
+void forEachHeldComponent(const std::vector<RefPtr<Component>>& components, Fn&& fn) {
+    const size_t base = t_heldComponents.size();
+    t_heldComponents.insert(t_heldComponents.end(), components.begin(), components.end());
+    walkHeld(t_heldComponents, base, fn);
+}
+
+}  // namespace
+
+template <class Fn>
+void Node::forEachHeldChild(Fn&& fn) const {
+    const size_t base = t_heldNodes.size();
     const std::vector<Node*>& own = getProtectedChildren();
-    kids.reserve(children_.size() + own.size());
-    kids.assign(children_.begin(), children_.end());
-    kids.insert(kids.end(), own.begin(), own.end());
-    return kids;
+    t_heldNodes.insert(t_heldNodes.end(), children_.begin(), children_.end());
+    t_heldNodes.insert(t_heldNodes.end(), own.begin(), own.end());
+    walkHeld(t_heldNodes, base, fn);
 }
 
 void Node::onEnter() {
     running_ = true;
-    // Children may be added or removed by handlers: walk a snapshot.
-    for (auto& c : childSnapshot())
+    // Children may be added or removed by handlers: walk the list as it was.
+    forEachHeldChild([this](Node* c) {
         if (c->parent_ == this && !c->running_) c->onEnter();
-    std::vector<RefPtr<Component>> comps = components_;
-    for (auto& c : comps) c->onEnter();
+    });
+    forEachHeldComponent(components_, [](Component* c) { c->onEnter(); });
     // Components are updated through their owner, also after a cleanup
     // (removal) unscheduled it and the node was added again.
     if (!components_.empty()) scheduleUpdate();
@@ -393,22 +423,24 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    for (auto& c : childSnapshot())
+    forEachHeldChild([this](Node* c) {
         if (c->parent_ == this) c->onEnterTransitionDidFinish();
+    });
 }
 
 void Node::onExitTransitionDidStart() {
-    for (auto& c : childSnapshot())
+    forEachHeldChild([this](Node* c) {
         if (c->parent_ == this) c->onExitTransitionDidStart();
+    });
 }
 
 void Node::onExit() {
     pause();
     running_ = false;
-    std::vector<RefPtr<Component>> comps = components_;
-    for (auto& c : comps) c->onExit();
-    for (auto& c : childSnapshot())
+    forEachHeldComponent(components_, [](Component* c) { c->onExit(); });
+    forEachHeldChild([this](Node* c) {
         if (c->parent_ == this && c->running_) c->onExit();
+    });
 }
 
 void Node::cleanup() {
@@ -416,7 +448,7 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-    for (auto& c : childSnapshot()) c->cleanup();
+    forEachHeldChild([](Node* c) { c->cleanup(); });
 }
 
 // ---- actions ----

@@ -299,9 +299,10 @@ private:
         for (; i < n; ++i) child(children_[i]);
         for (; p < np; ++p) child(own[p]);
     }
-    // Both child lists, held for the length of a walk whose handlers may
-    // change the tree.
-    std::vector<RefPtr<Node>> childSnapshot() const;
+    // Calls fn on each child of both lists as they were when the walk began,
+    // each held for the length of the walk: handlers may change the tree.
+    template <class Fn>
+    void forEachHeldChild(Fn&& fn) const;
 };
 
 }  // namespace eng

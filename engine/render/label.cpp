@@ -301,6 +301,7 @@ void Label::setLetterSpriteGeometry(Sprite* s, const Letter& L) {
 }
 
 void Label::updateLetterSprites() {
+    layoutTTFLetters();
     if (type_ != LabelType::BMFONT && textureDirty_) renderTTF();
     for (size_t i = 0; i < letterSprites_.size(); ++i) {
         Sprite* s = letterSprites_[i].get();
@@ -319,6 +320,7 @@ void Label::updateLetterSprites() {
 }
 
 Sprite* Label::getLetter(int index) {
+    layoutTTFLetters();
     if (index < 0 || index >= static_cast<int>(letters_.size())) return nullptr;
     if (!letterMode_) {
         letterMode_ = true;

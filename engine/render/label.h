@@ -80,7 +80,7 @@ public:
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     // Letters (code points other than line breaks) of the laid-out text.
-    int getStringLength() const { return static_cast<int>(letters_.size()); }
+    int getStringLength() const;
 
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
@@ -150,6 +150,10 @@ protected:
     };
     void relayout();
     void layoutTTF();
+    // The TrueType letters' boxes: each letter measured as the prefix of its
+    // line up to it, so they are worked out only once asked for (letters
+    // are seldom used).
+    void layoutTTFLetters() const;
     void layoutBMFont();
     void renderTTF();
     void setLetterSpriteGeometry(Sprite* sprite, const Letter& letter);
@@ -162,10 +166,10 @@ protected:
     // of width lineWidth starts (in a box W wide), after the alignments.
     float alignedTop(float H, float textH) const;
     float alignedLineX(float W, float lineWidth) const;
-    // Calls fn(index, x, top, codePoints, offsets) for each laid-out line:
-    // where it starts after the alignments, and its code points.
+    // Calls fn(index, x, top, codePoints, offsets) for each laid-out line of
+    // a W x H box: where it starts after the alignments, and its code points.
     template <class Fn>
-    void forEachLine(float lineHeight, float textH, Fn fn) const;
+    void forEachLine(float W, float H, float lineHeight, float textH, Fn fn) const;
 
     LabelType type_ = LabelType::STRING_TEXTURE;
     std::string text_;
@@ -192,7 +196,12 @@ protected:
     // Layout results.
     std::vector<std::string> lines_;
     std::vector<float> lineWidths_;
-    std::vector<Letter> letters_;
+    mutable std::vector<Letter> letters_;
+    // TrueType letters still to be laid out, and the layout they belong to.
+    mutable bool lettersPending_ = false;
+    struct LetterLayout {
+        float W = 0, H = 0, lineHeight = 0, textH = 0;
+    } letterLayout_;
     Size textSize_;
     Rect texLocal_;  // where the TrueType texture sits in local space
     float padLeft_ = 0, padTop_ = 0;

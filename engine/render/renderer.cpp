@@ -242,8 +242,10 @@ void Renderer::drawQuad(Texture2D* texture, const Vec2 corners[4], const Vec2 uv
     }
     const Vertex corners4[4] = {Vertex{p[0].x, p[0].y, c, uv[0].x, uv[0].y}, Vertex{p[1].x, p[1].y, c, uv[1].x, uv[1].y},
                                 Vertex{p[2].x, p[2].y, c, uv[2].x, uv[2].y}, Vertex{p[3].x, p[3].y, c, uv[3].x, uv[3].y}};
-    // Direct drawing takes everything SDL would not draw as a rectangle.
-    const bool raster = scaledBlits_ && (!upright || (texture && !aligned));
+    // Direct drawing takes everything SDL would not draw as a rectangle, and
+    // the pictures that are no rectangle to place (of no size, which draw
+    // nothing): the software target keeps no SDL textures of its pictures.
+    const bool raster = scaledBlits_ && (!upright || texture);
     bool fan = !raster && texture && upright && !aligned;
     Batch& b = raster ? rasterBatchFor(texture, mode, corners4, 4) : batchFor(texture, mode, fan ? 5 : 4);
     int base = static_cast<int>(b.vertexCount);

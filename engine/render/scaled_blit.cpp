@@ -3,9 +3,12 @@
 // blended in. Turned pictures read the source down its columns instead.
 #include "engine/render/scaled_blit.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
@@ -20,6 +23,72 @@ inline uint32_t div255(uint32_t v) {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
+
+// div255 on eight 16-bit lanes, exact for v up to 255 * 255: v + 128 +
+// (v >> 8) stays inside 16 bits.
+inline __m128i div255x8(__m128i v) {
+    v = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+// Blends a row of n texels (blue, green, red, alpha, in target order) onto
+// the target row, tinted and faded, two pixels at a time in 16-bit lanes: the
+// same integer steps, to the bit, as the one-pixel formula of
+// drawUnscaled's alpha blend (a texel of alpha 0 leaves its pixel as it was,
+// since div255(255 d) == d).
+void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca) {
+    const __m128i zero = _mm_setzero_si128();
+    const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    // The tint per lane; the alpha lane's 255 leaves the alpha as it is.
+    const __m128i tint = _mm_setr_epi16(static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255,
+                                        static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255);
+    const __m128i fade = _mm_set1_epi16(static_cast<short>(ca));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i full = _mm_set1_epi16(255);
+    const bool plain = !tinted && ca == 255;
+    // Two texels (16-bit lanes) blended onto the two pixels t.
+    auto blendTwo = [&](__m128i s, __m128i t) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        if (tinted) s = div255x8(_mm_mullo_epi16(s, tint));
+        if (ca != 255) a = div255x8(_mm_mullo_epi16(a, fade));
+        // The source's alpha lane takes part as 255: the target's alpha
+        // becomes div255(255 a + d keep).
+        s = _mm_or_si128(_mm_andnot_si128(alphaLanes, s), _mm_and_si128(alphaLanes, full));
+        const __m128i keep = _mm_sub_epi16(full, a);
+        return div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, keep)));
+    };
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        // Texels all fully transparent leave their pixels; untouched by tint
+        // or fade, texels all opaque replace them.
+        const __m128i alphas = _mm_and_si128(four, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff) continue;
+        uint8_t* d = dst + i * 4;
+        if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four);
+            continue;
+        }
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(four, zero), _mm_unpacklo_epi8(t, zero));
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(four, zero), _mm_unpackhi_epi8(t, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) {
+        const uint8_t* p = src + i * 4;
+        uint8_t* d = dst + i * 4;
+        uint32_t b = p[0], g = p[1], r = p[2];
+        if (tinted) b = div255(b * cb), g = div255(g * cg), r = div255(r * cr);
+        const uint32_t a = ca == 255 ? p[3] : div255(p[3] * ca);
+        if (a == 0) continue;
+        const uint32_t keep = 255 - a;
+        d[0] = static_cast<uint8_t>(div255(b * a + d[0] * keep));
+        d[1] = static_cast<uint8_t>(div255(g * a + d[1] * keep));
+        d[2] = static_cast<uint8_t>(div255(r * a + d[2] * keep));
+        d[3] = static_cast<uint8_t>(div255(255 * a + d[3] * keep));
+    }
+}
 }  // namespace
 
 ScaledBlitter::ScaledBlitter() {
@@ -29,6 +98,7 @@ ScaledBlitter::ScaledBlitter() {
         t->weight.reserve(kReserved * 4);
     }
     line_.reserve(kReserved * 4);
+    texels_.reserve(kReserved * 4);
 }
 
 void ScaledBlitter::Taps::build(float start, float length, int out, int texSize, bool linear) {
@@ -164,6 +234,34 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
         origin + (pl.flipX ? (acrossLen - 1) * texelRight : 0) + (pl.flipY ? (downLen - 1) * texelDown : 0);
     const uint32_t cr = color.r, cg = color.g, cb = color.b, ca = color.a;
     const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    if (mode == Mode::BLEND) {
+        // Each row's texels in target order (read straight from the texture
+        // when they lie in it so), then blended a pair of pixels at a time.
+        const int n = x1 - x0;
+        texels_.resize(static_cast<size_t>(n) * 4);
+        for (int Y = y0; Y < y1; ++Y) {
+            const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
+            const uint8_t* row = p;
+            if (stepX == -4) {
+                // A mirrored row: four texels at a time, reversed.
+                uint8_t* out = texels_.data();
+                int k = 0;
+                for (; k + 4 <= n; k += 4, p -= 16, out += 16) {
+                    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 12));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
+                }
+                for (; k < n; ++k, p -= 4, out += 4) std::memcpy(out, p, 4);
+                row = texels_.data();
+            } else if (stepX != 4) {
+                uint8_t* out = texels_.data();
+                for (int k = 0; k < n; ++k, p += stepX, out += 4) std::memcpy(out, p, 4);
+                row = texels_.data();
+            }
+            blendRow(row, target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4, n, cr,
+                     cg, cb, ca);
+        }
+        return;
+    }
     for (int Y = y0; Y < y1; ++Y) {
         const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
         uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(x0) * 4;
@@ -171,16 +269,8 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
             uint32_t b = p[0], g = p[1], r = p[2];
             if (tinted) b = div255(b * cb), g = div255(g * cg), r = div255(r * cr);
             switch (mode) {
-                case Mode::BLEND: {
-                    const uint32_t a = ca == 255 ? p[3] : div255(p[3] * ca);
-                    if (a == 0) break;
-                    const uint32_t keep = 255 - a;
-                    d[0] = static_cast<uint8_t>(div255(b * a + d[0] * keep));
-                    d[1] = static_cast<uint8_t>(div255(g * a + d[1] * keep));
-                    d[2] = static_cast<uint8_t>(div255(r * a + d[2] * keep));
-                    d[3] = static_cast<uint8_t>(div255(255 * a + d[3] * keep));
+                case Mode::BLEND:  // blended above, a row at a time
                     break;
-                }
                 case Mode::REPLACE: {
                     // A transparent texel leaves no colour, as when filtering.
                     const bool seen = p[3] != 0;

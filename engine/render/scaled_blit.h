@@ -69,7 +69,7 @@ public:
 private:
     // A picture shown at its own size (only flipped or turned): one texel
     // per pixel, blended in integer arithmetic.
-    static void drawUnscaled(const Texture2D& texture, const BlitPlacement& placement, int x, int y, int x0,
+    void drawUnscaled(const Texture2D& texture, const BlitPlacement& placement, int x, int y, int x0,
                              int y0, int x1, int y1, const Color4B& color, Mode mode, const Target& target);
 
     // The texels that make up each output pixel along one axis, with weights.
@@ -82,6 +82,7 @@ private:
     };
     Taps across_, down_;
     std::vector<float> line_;  // one filtered source line, premultiplied b, g, r, a
+    std::vector<uint8_t> texels_;  // one row of texels in target order, for blending
 };
 
 // Blends one filtered sample into a target pixel d (blue, green, red,

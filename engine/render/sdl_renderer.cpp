@@ -73,7 +73,20 @@ void SDLRenderer::noteDirectTarget() {
     // on every draw; they are drawn into its target here instead.
     ScaledBlitter::Target t;
     setScaledBlits(getSnapUprightQuads() && writableSurface(directSurface(), t));
-    if (getScaledBlits() && !blitter_) blitter_ = std::make_unique<ScaledBlitter>();
+    if (getScaledBlits() && !blitter_) {
+        blitter_ = std::make_unique<ScaledBlitter>();
+        // SDL keeps the drawing it queues in records it makes on the heap
+        // the first time more are queued than ever before. Pictures are
+        // blitted here directly, so SDL queues only a frame's solid shapes
+        // between two blits: its pool is grown once, now, for that many.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        for (int i = 0; i < 512; ++i) {
+            SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(i & 1), 0, 0, 0);
+            const SDL_Rect none{0, 0, 0, 0};
+            SDL_RenderFillRect(renderer_, &none);
+        }
+        SDL_RenderFlush(renderer_);
+    }
 }
 
 SDLRenderer::~SDLRenderer() {
@@ -164,26 +177,48 @@ SDL_Surface* SDLRenderer::sourceSurface(Texture2D* t) {
                                               SDL_PIXELFORMAT_BGRA32);
 }
 
-void SDLRenderer::prepareTexture(Texture2D* t) {
-    BackendTexture* known = textures_.find(t);
-    if (known && known->texture && known->source) return;
-    SDL_Texture* tex = textureFor(t);
-    ScaledBlitter::Target target;
-    if (!tex || !getScaledBlits() || !writableSurface(directSurface(), target)) return;
+SDL_Surface* SDLRenderer::sourceFor(Texture2D* t) {
+    if (!t || !t->getPixels()) return nullptr;
     BackendTexture& b = textures_[t];
-    // The picture as a surface too, for drawing it stretched.
-    if (!b.source) b.source = sourceSurface(t);
-    // SDL's software renderer sets up (on the heap) how a picture is copied
-    // to the target on its first copy there: one texel copied to a corner
-    // of the target, which then gets its pixel back, does it now.
+    if (b.source && (b.sourcePixels != t->getPixels() || b.source->w != t->getPixelsWide() ||
+                     b.source->h != t->getPixelsHigh())) {
+        SDL_FreeSurface(b.source);
+        b.source = nullptr;
+    }
+    if (!b.source) {
+        b.source = sourceSurface(t);
+        b.sourcePixels = t->getPixels();
+        b.sourceReady = false;
+        // The mode it is drawn in at full opacity: setting it on the first
+        // draw would rework SDL's blitter for it there.
+        if (b.source) SDL_SetSurfaceBlendMode(b.source, t->isOpaque() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
+    return b.source;
+}
+
+void SDLRenderer::prepareTexture(Texture2D* t) {
+    ScaledBlitter::Target target;
+    SDL_Surface* surface = getScaledBlits() ? directSurface() : nullptr;
+    if (!writableSurface(surface, target)) {
+        // Other renderers draw SDL textures: the picture is uploaded now.
+        textureFor(t);
+        return;
+    }
+    // On the software target pictures are blitted by SDL from surfaces over
+    // their own pixels (as its renderer blits its textures' surfaces), so no
+    // copy of the picture is made. SDL sets up (on the heap) how a picture is
+    // blitted to the target on its first blit there: one texel blitted to a
+    // corner of the target, which then gets its pixel back, does it now.
+    SDL_Surface* source = sourceFor(t);
+    if (!source || textures_[t].sourceReady) return;
     SDL_RenderFlush(renderer_);
     uint32_t corner = 0;
     std::memcpy(&corner, target.pixels, sizeof corner);
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, tex, &one, &one);
-    SDL_RenderFlush(renderer_);
+    SDL_Rect one{0, 0, 1, 1}, to{0, 0, 1, 1};
+    SDL_SetClipRect(surface, nullptr);
+    SDL_BlitSurface(source, &one, surface, &to);
     std::memcpy(target.pixels, &corner, sizeof corner);
+    textures_[t].sourceReady = true;
 }
 
 Size SDLRenderer::getTargetPixelSize() const {
@@ -224,18 +259,32 @@ void SDLRenderer::drawBatches(const std::vector<Vertex>& v, const std::vector<in
         if (b.direct >= 0) {
             const DirectQuad& q = directQuads_[static_cast<size_t>(b.direct)];
             if (q.placement.copy) {
-                // SDL's own copies, with the exact rectangles.
-                SDL_Texture* tex = textureFor(q.texture);
-                if (!tex || !clipFor(b.clip)) continue;
-                SDL_SetTextureBlendMode(tex, toSDLBlend(b.blend));
+                // SDL's own blits, with the exact rectangles, as its software
+                // renderer makes them for copies of its textures: the
+                // surface's blend mode, the clip on the target.
+                SDL_Surface* surface = directSurface();
+                SDL_Surface* source = sourceFor(q.texture);
+                if (!surface || !source || !clipFor(b.clip)) continue;
+                SDL_RenderFlush(renderer_);
+                SDL_SetSurfaceBlendMode(source, toSDLBlend(b.blend));
+                // The clip is set every time: SDL's renderer leaves the clip
+                // of what it drew last on the target.
+                if (b.clip >= 0) {
+                    const PixelRect& p = clips[static_cast<size_t>(b.clip)];
+                    const SDL_Rect cut{p.x, p.y, p.w, p.h};
+                    SDL_SetClipRect(surface, &cut);
+                } else {
+                    SDL_SetClipRect(surface, nullptr);
+                }
                 for (uint32_t k = 0; k < b.directCount; ++k) {
                     const DirectQuad& c = directQuads_[static_cast<size_t>(b.direct) + k];
                     const BlitPlacement& pl = c.placement;
-                    const SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
-                                        pl.dstW, pl.dstH};
-                    const SDL_Rect to{c.x, c.y, pl.dstW, pl.dstH};
-                    SDL_RenderCopy(renderer_, tex, &from, &to);
+                    SDL_Rect from{static_cast<int>(std::lround(pl.srcX)), static_cast<int>(std::lround(pl.srcY)),
+                                  pl.dstW, pl.dstH};
+                    SDL_Rect to{c.x, c.y, pl.dstW, pl.dstH};
+                    SDL_BlitSurface(source, &from, surface, &to);
                 }
+                SDL_SetClipRect(surface, nullptr);
                 continue;
             }
             // What SDL has queued goes first.
@@ -279,8 +328,7 @@ void SDLRenderer::drawDirect(const DirectQuad& q, const BlendFunc& blend, const 
     const bool plain = !pl.swapAxes && !pl.flipX && !pl.flipY && isWholePixel(pl.srcX) &&
                        isWholePixel(pl.srcY) && isWholePixel(pl.srcW) && isWholePixel(pl.srcH) &&
                        pl.dstW <= target.w && pl.dstH <= target.h && q.color == Color4B::WHITE;
-    BackendTexture* b = plain ? &textures_[q.texture] : nullptr;
-    if (b && !b->source) b->source = sourceSurface(q.texture);
+    BackendTexture* b = plain && sourceFor(q.texture) ? &textures_[q.texture] : nullptr;
     if (b && b->source && (!scratch_ || scratch_->w < pl.dstW || scratch_->h < pl.dstH)) {
         // One scratch surface as large as the target serves every picture.
         releaseScratch();

@@ -84,11 +84,18 @@ private:
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         bool linear = true;
-        SDL_Surface* source = nullptr;  // the texture's own pixels as a surface, for stretching
+        // The texture's own pixels as a surface, for SDL's blits and
+        // stretches into the direct target, and where they were.
+        SDL_Surface* source = nullptr;
+        const uint8_t* sourcePixels = nullptr;
+        bool sourceReady = false;  // blitted once (SDL's set-up for it made)
     };
     static void releaseBackend(SDL_Renderer* renderer, BackendTexture& b);
     // The texture's own pixels as an SDL surface (not copied).
     static SDL_Surface* sourceSurface(Texture2D* texture);
+    // The texture's source surface, made again when its pixels moved or
+    // changed size.
+    SDL_Surface* sourceFor(Texture2D* texture);
     // Drawing a texture for the first time allocates nothing here.
     PointerMap<Texture2D, BackendTexture> textures_;
     std::unique_ptr<ScaledBlitter> blitter_;  // made when direct drawing is turned on

@@ -30,7 +30,10 @@ RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
         return nullptr;
     }
     RefPtr<Sprite> s = createWithSpriteFrame(f);
-    if (s) s->frameName_ = name;
+    if (s) {
+        s->frameName_ = name;
+        s->namedFrame_ = true;
+    }
     return s;
 }
 
@@ -88,7 +91,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     frame_ = frame;  // keeps the frame alive if it is the last reference
     texture_ = frame->getTexture();
     readyTexture();
-    frameName_ = frame->getName();
+    namedFrame_ = false;
     fileName_.clear();
     offset_ = frame->getOffset();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
@@ -102,11 +105,15 @@ bool Sprite::setSpriteFrame(const std::string& name) {
     }
     setSpriteFrame(f);
     frameName_ = name;
+    namedFrame_ = true;
     return true;
 }
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!texture) {
+        // The name stays, as it was before the picture went.
+        if (!namedFrame_ && frame_) frameName_ = frame_->getName();
+        namedFrame_ = true;
         texture_.reset();
         frame_.reset();
         markQuadDirty();
@@ -116,6 +123,7 @@ void Sprite::setTexture(Texture2D* texture) {
     readyTexture();
     frame_.reset();
     frameName_.clear();
+    namedFrame_ = true;
     offset_ = Vec2();
     setTextureRect(Rect(Vec2(), texture->getContentSize()), false, texture->getContentSize());
 }

@@ -62,7 +62,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     // For the tree dump: the frame name or the file name it was made from.
-    const std::string& getFrameName() const { return frameName_; }
+    const std::string& getFrameName() const { return namedFrame_ || !frame_ ? frameName_ : frame_->getName(); }
     const std::string& getFileName() const { return fileName_; }
 
     void setContentSize(const Size& size) override;
@@ -91,6 +91,9 @@ protected:
     RefPtr<Texture2D> texture_;
     RefPtr<SpriteFrame> frame_;
     std::string frameName_, fileName_;
+    // False when the frame's name is the frame's own, read from it: an
+    // animation's steps set frames without copying their names.
+    bool namedFrame_ = true;
     Rect rect_;
     bool rotated_ = false;
     Vec2 offset_;  // trimmed centre offset, y up

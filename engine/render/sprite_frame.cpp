@@ -79,9 +79,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return parseSheet(doc, nullptr, plist, plist, render_detail::folderOf(full), true);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
-    // Find each sheet's picture as addSpriteFramesWithFile will, and decode
-    // them all at once; the frames are then registered in order.
+std::vector<std::string> SpriteFrameCache::sheetPictures(const std::vector<std::string>& plists) {
+    // Each sheet's picture, found as addSpriteFramesWithFile will find it.
     std::vector<std::string> pictures;
     for (const std::string& plist : plists) {
         std::string full = render_detail::fullPathFor(plist);
@@ -93,7 +92,17 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         std::string beside = render_detail::folderOf(full) + name;
         pictures.push_back(render_detail::fileExists(beside) ? beside : name);
     }
-    TextureCache::getInstance()->preloadImages(pictures);
+    return pictures;
+}
+
+void SpriteFrameCache::preloadSheetsInBackground(const std::vector<std::string>& plists) {
+    TextureCache::getInstance()->preloadImagesInBackground(sheetPictures(plists));
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    // The sheets' pictures are decoded all at once; the frames are then
+    // registered in order.
+    TextureCache::getInstance()->preloadImages(sheetPictures(plists));
     bool all = true;
     for (const std::string& plist : plists) all = addSpriteFramesWithFile(plist) && all;
     return all;

@@ -58,6 +58,10 @@ public:
     // Several sheets, in order, with their pictures decoded side by side
     // first; true when every sheet loaded.
     bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
+    // Starts decoding the sheets' pictures in the background (see
+    // TextureCache::preloadImagesInBackground), for addSpriteFramesWithFiles
+    // to find them ready later.
+    void preloadSheetsInBackground(const std::vector<std::string>& plists);
     // The same from the text of a sheet, its texture given.
     bool addSpriteFramesWithData(const std::string& xml, Texture2D* texture, const std::string& sourceName);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
@@ -70,6 +74,7 @@ public:
     bool isSheetLoaded(const std::string& plist) const { return sheets_.count(plist) != 0; }
 
 private:
+    static std::vector<std::string> sheetPictures(const std::vector<std::string>& plists);
     bool parseSheet(const pugi::xml_document& doc, Texture2D* texture, const std::string& sheetFile, const std::string& key,
                     const std::string& folder, bool loadTexture);
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;

@@ -152,6 +152,7 @@ void Label::relayout() {
     if (inLayout_) return;
     inLayout_ = true;
     letters_.clear();
+    lettersPending_ = false;
     quads_.clear();
     lines_.clear();
     lineWidths_.clear();
@@ -168,15 +169,15 @@ void Label::relayout() {
 }
 
 template <class Fn>
-void Label::forEachLine(float lineHeight, float textH, Fn fn) const {
-    const float top = alignedTop(contentSize_.height, textH);
+void Label::forEachLine(float W, float H, float lineHeight, float textH, Fn fn) const {
+    const float top = alignedTop(H, textH);
     std::vector<uint32_t> cps;
     std::vector<size_t> offs;
     for (size_t i = 0; i < lines_.size(); ++i) {
         cps.clear();
         offs.clear();
         text::decodeUTF8(lines_[i], cps, offs);
-        fn(i, alignedLineX(contentSize_.width, lineWidths_[i]), top - i * lineHeight, cps, offs);
+        fn(i, alignedLineX(W, lineWidths_[i]), top - i * lineHeight, cps, offs);
     }
 }
 
@@ -189,6 +190,7 @@ void Label::layoutTTF() {
     float lh = lineHeight_ > 0 ? lineHeight_ : (font ? static_cast<float>(TTF_FontLineSkip(font)) : px);
     float textH = measureLines(measure, lh);
     float W = getContentSize().width, H = getContentSize().height;
+    letterLayout_ = LetterLayout{W, H, lh, textH};
 
     float o = static_cast<float>(outlineSize_);
     float sx = shadow_ ? shadowOffset_.width : 0, sy = shadow_ ? shadowOffset_.height : 0;
@@ -199,7 +201,32 @@ void Label::layoutTTF() {
     texLocal_ =
         Rect(-padLeft_, -padBottom, std::ceil(W + padLeft_ + padRight), std::ceil(H + padTop_ + padBottom));
 
-    forEachLine(lh, textH, [&](size_t i, float x, float lineTop, const auto& cps, const auto& offs) {
+    // Letter sprites show the letters at once; otherwise they wait until asked for.
+    lettersPending_ = true;
+    if (letterMode_) layoutTTFLetters();
+
+    if (!lines_.empty()) {
+        Quad q;
+        q.rect = texLocal_;
+        q.uv[0] = Vec2(0, 1);
+        q.uv[1] = Vec2(1, 1);
+        q.uv[2] = Vec2(0, 0);
+        q.uv[3] = Vec2(1, 0);
+        q.texture = nullptr;  // the rendered picture, filled in at draw time
+        quads_.push_back(q);
+    }
+}
+
+void Label::layoutTTFLetters() const {
+    if (!lettersPending_) return;
+    lettersPending_ = false;
+    letters_.clear();
+    int px = std::max(1, static_cast<int>(std::lround(ttf_.fontSize)));
+    TTF_Font* font = render_detail::fontFor(resolvedFont_, px, ttf_.bold, 0);
+    auto measure = [font](const std::string& s) { return render_detail::textWidth(font, s); };
+    const float W = letterLayout_.W, H = letterLayout_.H, lh = letterLayout_.lineHeight;
+    const float o = static_cast<float>(outlineSize_);
+    forEachLine(W, H, lh, letterLayout_.textH, [&](size_t i, float x, float lineTop, const auto& cps, const auto& offs) {
         float prev = 0;
         for (size_t k = 0; k < cps.size(); ++k) {
             float next = measure(lines_[i].substr(0, offs[k + 1]));
@@ -215,16 +242,11 @@ void Label::layoutTTF() {
             prev = next;
         }
     });
-    if (!lines_.empty()) {
-        Quad q;
-        q.rect = texLocal_;
-        q.uv[0] = Vec2(0, 1);
-        q.uv[1] = Vec2(1, 1);
-        q.uv[2] = Vec2(0, 0);
-        q.uv[3] = Vec2(1, 0);
-        q.texture = nullptr;  // the rendered picture, filled in at draw time
-        quads_.push_back(q);
-    }
+}
+
+int Label::getStringLength() const {
+    layoutTTFLetters();
+    return static_cast<int>(letters_.size());
 }
 
 void Label::layoutBMFont() {
@@ -243,7 +265,8 @@ void Label::layoutBMFont() {
     };
     float lh = lineHeight_ > 0 ? lineHeight_ : f.getLineHeight() * scale;
     float textH = measureLines(advanceOf, lh);
-    forEachLine(lh, textH, [&](size_t, float pen, float lineTop, const auto& cps, const auto&) {
+    forEachLine(getContentSize().width, getContentSize().height, lh, textH,
+                [&](size_t, float pen, float lineTop, const auto& cps, const auto&) {
         for (size_t k = 0; k < cps.size(); ++k) {
             const auto* g = f.glyph(cps[k]);
             Letter L;

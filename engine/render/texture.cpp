@@ -11,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/core/node.h"
 #include "engine/render/asset_path.h"
+#include "engine/render/picture_copy.h"
 
 namespace eng {
 
@@ -20,30 +21,25 @@ std::vector<Texture2D::Observer*>& observers() {
     return *list;
 }
 
-// The pixels of a decoded surface as tightly packed BGRA rows; frees the
-// surface. Empty when it cannot be converted.
-std::vector<uint8_t> takeBGRA(SDL_Surface* s, int& w, int& h) {
-    std::vector<uint8_t> out;
-    w = h = 0;
-    if (!s) return out;
-    SDL_Surface* conv = s;
-    if (s->format->format != SDL_PIXELFORMAT_BGRA32) {
-        conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
-        SDL_FreeSurface(s);
-        if (!conv) return out;
+// A picture file's pixels: its decoded copy mapped when there is a good
+// one, else the file decoded.
+struct PictureLoad {
+    std::vector<uint8_t> pixels;
+    render_detail::MappedPicture mapped;
+    int w = 0, h = 0;
+    void load(const std::string& path) {
+        if (render_detail::mapPictureCopy(path, mapped)) {
+            w = mapped.w;
+            h = mapped.h;
+            return;
+        }
+        pixels = render_detail::decodePictureFile(path, w, h);
     }
-    if (conv->w > 0 && conv->h > 0) {
-        w = conv->w;
-        h = conv->h;
-        out.resize(static_cast<size_t>(w) * h * 4);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out.data() + static_cast<size_t>(y) * w * 4,
-                        static_cast<const uint8_t*>(conv->pixels) + static_cast<size_t>(y) * conv->pitch,
-                        static_cast<size_t>(w) * 4);
+    RefPtr<Texture2D> texture() {
+        if (mapped.pixels) return Texture2D::createWithMappedBGRA(std::move(mapped.mapping), mapped.pixels, w, h);
+        return Texture2D::createWithBGRA(std::move(pixels), w, h);
     }
-    SDL_FreeSurface(conv);
-    return out;
-}
+};
 }  // namespace
 
 void Texture2D::addObserver(Observer* observer) {
@@ -65,9 +61,32 @@ Texture2D::~Texture2D() {
 bool Texture2D::adopt(std::vector<uint8_t>&& pixels, int w, int h) {
     if (w <= 0 || h <= 0 || pixels.size() != static_cast<size_t>(w) * h * 4) return false;
     pixels_ = std::move(pixels);
+    mapping_.reset();
+    data_ = pixels_.data();
     width_ = w;
     height_ = h;
     return true;
+}
+
+RefPtr<Texture2D> Texture2D::createWithMappedBGRA(std::shared_ptr<const void> mapping, const uint8_t* pixels, int w,
+                                                  int h) {
+    if (!mapping || !pixels || w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > (1ull << 28))
+        return nullptr;
+    RefPtr<Texture2D> t = RefPtr<Texture2D>::adopt(new Texture2D());
+    t->mapping_ = std::move(mapping);
+    t->data_ = pixels;
+    t->width_ = w;
+    t->height_ = h;
+    return t;
+}
+
+uint8_t* Texture2D::getMutablePixels() {
+    if (mapping_) {
+        pixels_.assign(data_, data_ + byteCount());
+        mapping_.reset();
+        data_ = pixels_.data();
+    }
+    return pixels_.data();
 }
 
 RefPtr<Texture2D> Texture2D::createWithBGRA(std::vector<uint8_t>&& pixels, int w, int h) {
@@ -88,24 +107,23 @@ RefPtr<Texture2D> Texture2D::createWithBGRA(const uint8_t* data, size_t len, int
 
 RefPtr<Texture2D> Texture2D::createWithImageFile(const std::string& fullPath) {
     if (fullPath.empty()) return nullptr;
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
-    if (!s) {
+    PictureLoad load;
+    load.load(fullPath);
+    if (load.w == 0) {
         logPrint(LogPriority::Warn, "render", "cannot decode image %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
-    int w = 0, h = 0;
-    std::vector<uint8_t> px = takeBGRA(s, w, h);
-    RefPtr<Texture2D> t = createWithBGRA(std::move(px), w, h);
+    RefPtr<Texture2D> t = load.texture();
     if (t) t->path_ = fullPath;
     return t;
 }
 
 Texture2D* Texture2D::getGreyscaleVariant() {
     if (grey_) return grey_.get();
-    if (pixels_.empty()) return this;
-    std::vector<uint8_t> g(pixels_.size());
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
-        const uint8_t* p = &pixels_[i];  // b, g, r, a
+    if (!data_) return this;
+    std::vector<uint8_t> g(byteCount());
+    for (size_t i = 0; i < g.size(); i += 4) {
+        const uint8_t* p = data_ + i;  // b, g, r, a
         uint8_t l = static_cast<uint8_t>((p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8);
         g[i + 0] = l;
         g[i + 1] = l;
@@ -127,15 +145,15 @@ void Texture2D::markContentChanged() {
 bool Texture2D::isOpaque() const {
     if (opaqueVersion_ != version_) {
         opaqueVersion_ = version_;
-        opaque_ = !pixels_.empty();
-        for (size_t i = 3; opaque_ && i < pixels_.size(); i += 4) opaque_ = pixels_[i] == 255;
+        opaque_ = data_ != nullptr;
+        for (size_t i = 3, n = byteCount(); opaque_ && i < n; i += 4) opaque_ = data_[i] == 255;
     }
     return opaque_;
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {
-    if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B::TRANSPARENT;
-    const uint8_t* p = &pixels_[static_cast<size_t>(y) * getPitch() + static_cast<size_t>(x) * 4];
+    if (!data_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B::TRANSPARENT;
+    const uint8_t* p = data_ + static_cast<size_t>(y) * getPitch() + static_cast<size_t>(x) * 4;
     return Color4B(p[2], p[1], p[0], p[3]);
 }
 
@@ -147,6 +165,7 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
+    finishLoading();
     if (file.empty()) return nullptr;
     // Keyed by full path: the same name may mean another file after the
     // search paths change.
@@ -163,56 +182,76 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     return t.get();
 }
 
-void TextureCache::preloadImages(const std::vector<std::string>& files) {
+// Pictures loading on SDL's own threads (a decoder that fails sets SDL's
+// error text, which SDL keeps per thread and frees only when one of its
+// threads ends), one thread a picture.
+struct TextureCache::Loading {
+    struct Job {
+        std::string path;
+        PictureLoad out;
+        SDL_Thread* thread = nullptr;
+    };
+    std::vector<std::unique_ptr<Job>> jobs;
+};
+
+void TextureCache::startLoading(const std::vector<std::string>& files) {
     std::vector<std::string> paths;
     for (const std::string& file : files) {
         std::string full = file.empty() ? std::string() : render_detail::fullPathFor(file);
         if (full.empty() || textures_.count(full)) continue;
-        if (std::find(paths.begin(), paths.end(), full) == paths.end()) paths.push_back(full);
+        if (std::find(paths.begin(), paths.end(), full) != paths.end()) continue;
+        bool loading = false;
+        if (loading_)
+            for (const auto& job : loading_->jobs) loading = loading || job->path == full;
+        if (!loading) paths.push_back(full);
     }
     if (paths.empty()) return;
     // The loaders are set up once here, not raced for by the workers.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    struct Decoded {
-        std::vector<uint8_t> pixels;
-        int w = 0, h = 0;
-    };
-    std::vector<Decoded> decoded(paths.size());
-    // SDL's own threads: a decoder that fails sets SDL's error text, which
-    // SDL keeps per thread and frees only when one of its threads ends.
-    struct Job {
-        const std::string* path;
-        Decoded* out;
-    };
-    std::vector<Job> jobs;
-    for (size_t i = 0; i < paths.size(); ++i) jobs.push_back({&paths[i], &decoded[i]});
-    auto decode = [](void* data) -> int {
-        auto* job = static_cast<Job*>(data);
-        job->out->pixels = takeBGRA(IMG_Load(job->path->c_str()), job->out->w, job->out->h);
+    if (!loading_) loading_ = std::make_unique<Loading>();
+    auto load = [](void* data) -> int {
+        auto* job = static_cast<Loading::Job*>(data);
+        job->out.load(job->path);
         return 0;
     };
-    std::vector<SDL_Thread*> workers;
-    for (Job& job : jobs) {
-        SDL_Thread* t = SDL_CreateThread(decode, "picture", &job);
-        if (t)
-            workers.push_back(t);
-        else
-            decode(&job);
-    }
-    for (SDL_Thread* t : workers) SDL_WaitThread(t, nullptr);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        RefPtr<Texture2D> t = Texture2D::createWithBGRA(std::move(decoded[i].pixels), decoded[i].w, decoded[i].h);
-        if (!t) continue;
-        t->path_ = paths[i];
-        textures_[paths[i]] = t;
+    for (std::string& path : paths) {
+        auto job = std::make_unique<Loading::Job>();
+        job->path = std::move(path);
+        job->thread = SDL_CreateThread(load, "picture", job.get());
+        if (!job->thread) load(job.get());
+        loading_->jobs.push_back(std::move(job));
     }
 }
 
+void TextureCache::finishLoading() {
+    if (!loading_) return;
+    std::unique_ptr<Loading> done = std::move(loading_);
+    for (auto& job : done->jobs) {
+        if (job->thread) SDL_WaitThread(job->thread, nullptr);
+        RefPtr<Texture2D> t = job->out.texture();
+        if (!t) continue;
+        t->path_ = job->path;
+        textures_[job->path] = t;
+    }
+}
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() { finishLoading(); }
+
+void TextureCache::preloadImages(const std::vector<std::string>& files) {
+    startLoading(files);
+    finishLoading();
+}
+
+void TextureCache::preloadImagesInBackground(const std::vector<std::string>& files) { startLoading(files); }
+
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
+    finishLoading();
     if (!key.empty() && texture) textures_[key] = texture;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+    const_cast<TextureCache*>(this)->finishLoading();
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
     std::string full = render_detail::fullPathFor(file);
@@ -221,6 +260,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
+    finishLoading();
     if (!texture) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.get() == texture)
@@ -235,6 +275,9 @@ void TextureCache::removeTextureForKey(const std::string& file) {
     removeTexture(t);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    finishLoading();
+    textures_.clear();
+}
 
 }  // namespace eng

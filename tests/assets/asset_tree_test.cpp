@@ -6,12 +6,14 @@
 #include <cereal/types/vector.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/render/picture_copy.h"
 #include "support/json_files.h"
 #include "support/read_file.h"
 #include "services/MultiLanguageManager.h"
 #include "tools/assetbuilder/table_file.h"
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +219,22 @@ TEST_F(AssetTree, ManifestListsTheSixStartupSheetsAndEachIsAPlistWithAPictureOfA
         EXPECT_LE(info.height, 2048);
         EXPECT_FALSE(info.frames.empty());
         EXPECT_EQ(resolve(s + ".plist"), kRoot / "packer_plists" / (s + ".plist"));
+    }
+}
+
+TEST_F(AssetTree, TheStartupSheetsAndTheBackgroundHaveDecodedCopiesTakenInsteadOfDecodingThem) {
+    std::vector<fs::path> pictures = {kRoot / "images" / "background.jpg"};
+    for (const auto& row : readTable(kSource / "manifest.txt"))
+        if (row[0] == "sheet") pictures.push_back(kRoot / "packer_plists" / (row[1] + ".png"));
+    for (const fs::path& p : pictures) {
+        SCOPED_TRACE(p.string());
+        eng::render_detail::MappedPicture copy;
+        ASSERT_TRUE(eng::render_detail::mapPictureCopy(p.string(), copy));
+        int w = 0, h = 0;
+        const std::vector<uint8_t> decoded = eng::render_detail::decodePictureFile(p.string(), w, h);
+        ASSERT_EQ(copy.w, w);
+        ASSERT_EQ(copy.h, h);
+        EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), copy.pixels));
     }
 }
 

@@ -157,9 +157,12 @@ protected:
 };
 
 // The main menu's shop (its cart at the bottom right), its video tile (alone, in the middle), the
-// desktop host's three-second video, and the coins it pays.
+// desktop host's three-second video, and the coins it pays. The video loads
+// on the wall clock, which headless frames run ahead of: the tile is pressed
+// once it has.
 const char* const kCoinsFromTheShopsVideo =
-    "frames 60\ntap 560 188\nwait 1\ntap 320 546\nawait 20 cpp PopupShop onRewardedVideoAdClosed\nwait 0.5\n";
+    "frames 60\ntap 560 188\nawait 20 cpp PopupShop onRewardedVideoAdLoaded\nwait 0.2\ntap 320 546\n"
+    "await 20 cpp PopupShop onRewardedVideoAdClosed\nwait 0.5\n";
 
 TEST_F(NothingLost, AGameKilledThreeSecondsAfterAMoveAWinOrCoinsHasThemOnDisk) {
     rehearseClassicMove(2024);

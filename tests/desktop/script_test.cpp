@@ -46,6 +46,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
         "shot out.png\n"
         "tree tree.json\n"
         "resize 1280 720\n"
+        "seed 4294967295\n"
         "quit\n";
     Script s;
     std::string err;
@@ -55,7 +56,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     std::vector<Kind> want{Kind::WAIT, Kind::FRAMES, Kind::DOWN,  Kind::MOVE,       Kind::UP,
                            Kind::CANCEL, Kind::TAP,  Kind::DRAG,  Kind::KEY,        Kind::KEY,
                            Kind::KEY,  Kind::TEXT,   Kind::BACKGROUND, Kind::FOREGROUND, Kind::SHOT,
-                           Kind::TREE, Kind::RESIZE, Kind::QUIT};
+                           Kind::TREE, Kind::RESIZE, Kind::SEED, Kind::QUIT};
     ASSERT_EQ(kinds, want);
     EXPECT_EQ(s.commands[0].line, 3);
     EXPECT_DOUBLE_EQ(s.commands[0].seconds, 0.5);
@@ -69,6 +70,7 @@ TEST(ScriptParse, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(s.commands[14].text, "out.png");
     EXPECT_EQ(s.commands[16].width, 1280);
     EXPECT_EQ(s.commands[16].height, 720);
+    EXPECT_EQ(s.commands[17].seed, 4294967295u);
 }
 
 TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
@@ -99,6 +101,9 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
         {"resize 400.5 900\n", "line 1: resize needs the window's width and height"},
         {"resize 99 900\n", "line 1: resize needs the window's width and height"},
         {"resize 400 8193\n", "line 1: resize needs the window's width and height"},
+        {"seed -1\n", "line 1: seed needs a whole number"},
+        {"seed 4294967296\n", "line 1: seed needs a whole number"},
+        {"seed 2.5\n", "line 1: seed needs a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.src);

@@ -40,11 +40,13 @@ const char* const kConfirmCentre = "320 473";  // close
 const char* const kBannerAccept = "440 1066";
 }  // namespace at
 
+// Headless frames run ahead of the wall clock, so a script first awaits the
+// connection to the rooms server: a press before it shows "No Internet".
+const char* const kConnected = "await 30 cpp DesktopHost rooms: connected\n";
+
 // The room menu's sign-in on the first press, then the quick match itself.
-// settle: the seconds before the first press (a server that checks a
-// password over TLS lets the program in a little later).
-std::string quickMatch(const char* settle = "0.5") {
-    return std::string("wait ") + settle + "\n" + "tap " + at::kQuickMatch + "\n" +
+std::string quickMatch() {
+    return std::string(kConnected) + "wait 0.5\n" + "tap " + at::kQuickMatch + "\n" +
            "await 30 onLoadGameDataDoneCallback\n"
            "wait 0.6\n" +
            "tap " + at::kQuickMatch + "\n" + "await 90 ==========INIT PLAYER INFO DONE==========\n";
@@ -165,11 +167,12 @@ protected:
         if (!HasFailure() && !dir.empty()) fs::remove_all(dir);
     }
     // One program is the server of the match, the other the client.
-    // whilePlaying runs once both programs are in the round, while it lasts.
+    // whilePlaying runs once both programs are in the round, while it lasts;
+    // annMidRound is script Ann runs after her move, before she gives up.
     void playAMatchThatAnnGivesUp(const std::string& serverUrl, const std::vector<std::string>& annMore = {},
                                   const std::vector<std::string>& bobMore = {},
                                   const std::function<void(const Game& ann)>& whilePlaying = {},
-                                  const char* settle = "0.5");
+                                  const std::string& annMidRound = "");
     static void expectRoles(const Game& a, const Game& b) {
         const bool aServer = a.logged("cpp >>>>> Server");
         EXPECT_NE(aServer, a.logged("cpp >>>>> Client"));
@@ -186,14 +189,15 @@ protected:
 void TwoGamesTest::playAMatchThatAnnGivesUp(const std::string& serverUrl, const std::vector<std::string>& annMore,
                                             const std::vector<std::string>& bobMore,
                                             const std::function<void(const Game& ann)>& whilePlaying,
-                                            const char* settle) {
+                                            const std::string& annMidRound) {
     Game ann(dir, "Ann"), bob(dir, "Bob");
     const std::string treeA = ann.path("result.json").string(), treeB = bob.path("result.json").string();
     ann.start(serverUrl,
-              quickMatch(settle) +
+              quickMatch() +
                   "wait 1\n"
                   "drag 320 200 300 480 0.3\n"
-                  "wait 1\n"
+                  "wait 1\n" +
+                  annMidRound +
                   "key back\n"
                   "wait 0.6\n"
                   "tap " +
@@ -207,7 +211,7 @@ void TwoGamesTest::playAMatchThatAnnGivesUp(const std::string& serverUrl, const 
                   treeA + "\n",
               annMore);
     bob.start(serverUrl,
-              quickMatch(settle) +
+              quickMatch() +
                   "await 60 ==========ROUND RESULT==========\n"
                   "wait 0.6\n"
                   "tree " +
@@ -275,13 +279,16 @@ TEST_F(TwoGamesTest, OverTlsWithAUserEachTheMatchEndsAsPlayedWhileAThirdUserFloo
             sent += mallory.flood(targets, 20000, std::chrono::milliseconds(200));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-    }, "5");
+    },
+    // Her round lasts until the flood has reached her: its drops, past the
+    // twenty a second logged one by one, are summed a second later.
+    "await 30 more messages, not logged one by one\n");
     EXPECT_GT(sent, 50000);
 }
 
 TEST_F(TwoGamesTest, AnInvitationReachesTheOthersBannerAndAcceptingStartsTheMatch) {
     Game ann(dir, "Ann"), bob(dir, "Bob");
-    ann.start(url, std::string("wait 0.5\n") + "tap " + at::kInvite + "\n" +
+    ann.start(url, std::string(kConnected) + "wait 0.5\n" + "tap " + at::kInvite + "\n" +
                        "await 30 onLoadGameDataDoneCallback\n"
                        "wait 0.6\n" +
                        "tap " + at::kInvite + "\n" + "wait 0.5\ntext Bob\nkey enter\n" +

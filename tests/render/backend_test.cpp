@@ -4,9 +4,12 @@
 // backend's own textures kept per engine texture.
 #include "render_fixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "engine/render/scaled_blit.h"
+#include "engine/render/triangle_blit.h"
 
 using namespace eng;
 using namespace render_test;
@@ -305,6 +308,112 @@ TEST(ScaledBlitterTest, PicturesAtTheirOwnSizeAreCopiedTexelByTexelInEveryTurnAn
                     EXPECT_TRUE(near(got, want, 1)) << X << "," << Y << ": " << got << " want " << want;
                 }
         }
+}
+
+TEST(ScaledBlitterTest, AlphaBlendedCopiesAtTheirOwnSizeKeepTheIntegerBlendToTheBit) {
+    // Rows long enough for pairs of pixels and an odd one at the end, in
+    // every alpha from 0 to 255 over a target of every value: each pixel is
+    // d = (s a + d (255 - a)) / 255, rounded, with a the texel's alpha times
+    // the opacity and s the texel's channel times the tint, each rounded.
+    auto texel = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 37 + y * 11), static_cast<uint8_t>(x * 5 + y * 93),
+                       static_cast<uint8_t>(x * 71 ^ y * 3), static_cast<uint8_t>((x * 13 + y * 101) % 256));
+    };
+    const int W = 23, H = 17;
+    auto pic = texture(W, H, texel);
+    auto div255 = [](uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    struct Case {
+        const char* name;
+        bool swap, flipX, flipY;
+        Color4B tint;
+    };
+    const Case cases[] = {{"as it is", false, false, false, Color4B::WHITE},
+                          {"mirrored, faded", false, true, false, Color4B(255, 255, 255, 77)},
+                          {"upside down, tinted", false, true, true, Color4B(200, 31, 255, 255)},
+                          {"turned, tinted and faded", true, false, false, Color4B(9, 250, 128, 190)},
+                          {"turned and flipped", true, true, true, Color4B::WHITE}};
+    ScaledBlitter blitter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.swap ? H : W, h = c.swap ? W : H;
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + i / 5);
+        const std::vector<uint8_t> under = px;
+        ScaledBlitter::Target t{px.data(), w * 4, w, h};
+        const BlitPlacement pl{0, 0, float(W), float(H), w, h, c.swap, c.flipX, c.flipY};
+        blitter.draw(*pic, pl, 0, 0, PixelRect{0, 0, w, h}, c.tint, ScaledBlitter::Mode::BLEND, t);
+        int wrong = 0;
+        for (int Y = 0; Y < h; ++Y)
+            for (int X = 0; X < w; ++X) {
+                const int ax = c.flipX ? w - 1 - X : X, ay = c.flipY ? h - 1 - Y : Y;
+                const Color4B s = c.swap ? texel(ay, ax) : texel(ax, ay);
+                const uint32_t a = div255(s.a * uint32_t{c.tint.a}), keep = 255 - a;
+                const uint32_t src[4] = {div255(s.b * uint32_t{c.tint.b}), div255(s.g * uint32_t{c.tint.g}),
+                                         div255(s.r * uint32_t{c.tint.r}), 255};
+                const size_t at = (static_cast<size_t>(Y) * w + X) * 4;
+                for (int k = 0; k < 4; ++k)
+                    wrong += px[at + k] != div255(src[k] * a + under[at + k] * keep);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(TriangleBlitTest, TrianglesSharingEdgesCoverEachPixelOfTheirShapeOnceAndNothingOutside) {
+    // Fans of thin and wide triangles around a centre, at fractional
+    // points and turned by odd angles, added up in a solid colour of one
+    // level: a pixel covered twice shows 2, a gap inside shows 0.
+    for (int turn = 0; turn < 12; ++turn) {
+        SCOPED_TRACE(turn);
+        const int N = 64;
+        std::vector<uint8_t> px(N * N * 4, 0);
+        ScaledBlitter::Target t{px.data(), N * 4, N, N};
+        const float cx = 31.37f + turn * 0.11f, cy = 30.81f - turn * 0.07f;
+        const int corners = 5 + turn % 4;
+        std::vector<Vertex> verts;
+        verts.push_back(Vertex{cx, cy, Color4B(1, 1, 1, 255), 0, 0});
+        for (int k = 0; k < corners; ++k) {
+            const float a = turn * 0.37f + k * 6.2831853f / corners + (k % 2 ? 0.21f : 0.0f);
+            const float r = 14.0f + 11.0f * (k % 3);
+            verts.push_back(Vertex{cx + r * std::cos(a), cy + r * std::sin(a), Color4B(1, 1, 1, 255), 0, 0});
+        }
+        std::vector<int> idx;
+        for (int k = 0; k < corners; ++k) {
+            idx.push_back(0);
+            idx.push_back(1 + k);
+            idx.push_back(1 + (k + 1) % corners);
+        }
+        drawTriangleList(nullptr, TexelBounds{}, verts.data(), idx.data(), idx.size(), PixelRect{0, 0, N, N},
+                         ScaledBlitter::Mode::ADD, t);
+        int twice = 0, holes = 0, outside = 0;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const int level = px[(y * N + x) * 4];
+                twice += level > 1;
+                // A pixel centre well inside or well outside the fan.
+                const float px0 = x + 0.5f, py0 = y + 0.5f;
+                int inside = 0, far = 0;
+                for (int k = 0; k < corners; ++k) {
+                    const Vertex& a = verts[1 + k];
+                    const Vertex& b = verts[1 + (k + 1) % corners];
+                    auto side = [](const Vertex& p, const Vertex& q, float x0, float y0) {
+                        return ((q.x - p.x) * (y0 - p.y) - (q.y - p.y) * (x0 - p.x)) /
+                               std::hypot(q.x - p.x, q.y - p.y);
+                    };
+                    const float s0 = side(verts[0], a, px0, py0), s1 = side(a, b, px0, py0),
+                                s2 = side(b, verts[0], px0, py0);
+                    // Either winding: well inside this triangle, or well outside it.
+                    const bool in = (s0 > 0.05f && s1 > 0.05f && s2 > 0.05f) || (s0 < -0.05f && s1 < -0.05f && s2 < -0.05f);
+                    const bool out = std::min({std::fabs(s0), std::fabs(s1), std::fabs(s2)}) > 0.05f && !in;
+                    inside += in;
+                    far += out;
+                }
+                if (inside > 0) holes += level == 0;
+                if (far == corners) outside += level != 0;
+            }
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(holes, 0);
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {

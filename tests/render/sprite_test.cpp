@@ -373,6 +373,26 @@ TEST_F(SpriteDrawTest, ClipRectanglesCutDrawing) {
     EXPECT_TRUE(near(at(250, 250), kBlack));
 }
 
+TEST_F(SpriteDrawTest, APictureDrawnAfterAClippedShapeIsNotCutByThatShapesClip) {
+    // The shape is drawn by SDL under its clip; the picture after it, copied
+    // straight into the target, shows outside that clip.
+    auto shape = LayerColor::create(kRed, 200, 200);
+    auto picture = Sprite::createWithSpriteFrameName("red.png");
+    ASSERT_TRUE(picture);
+    picture->setPosition(400, 400);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->beginFrame();
+        renderer->pushClip(Rect(0, 0, 50, 50));
+        shape->visit(renderer.get(), AffineTransform::IDENTITY, 0);
+        renderer->popClip();
+        picture->visit(renderer.get(), AffineTransform::IDENTITY, 0);
+        renderer->endFrame();
+        EXPECT_TRUE(near(at(25, 25), kRed)) << frame;
+        EXPECT_TRUE(near(at(100, 100), kBlack)) << frame;
+        EXPECT_TRUE(near(at(400, 400), kRed)) << frame;
+    }
+}
+
 TEST_F(SpriteDrawTest, NullRendererAndNoRendererDrawNothingAndDoNotCrash) {
     auto s = Sprite::createWithSpriteFrameName("red.png");
     s->setPosition(100, 100);

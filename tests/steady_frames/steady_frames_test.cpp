@@ -1,7 +1,8 @@
 // The game program's steady frames allocate nothing on the heap: the real
 // program plays a script under the allocation counter preloaded into it
 // (counted at malloc, SDL's and the C++ runtime's allocations included: all
-// threads in headless runs, the frame thread in a window), and each script
+// threads in headless runs but the rooms' NATS client's, the frame thread in
+// a window), and each script
 // brackets the frames of one scene with "allocations begin" and
 // "allocations none", which end the run with status 1 and the count when
 // anything was allocated in between. Each script is noted while the same
@@ -14,28 +15,21 @@
 #include <string>
 
 #include "board/BoardCom.h"
-#include "desktop/scripted_game_fixture.h"
 #include "gameplay/EffectOpenGift.h"
-#include "support/nats_server.h"
+#include "steady_frames/steady_fixture.h"
 
 namespace {
 
-using scripted_game::ScriptedGame;
-
-class SteadyFrames : public ScriptedGame {
+class SteadyFrames : public steady_frames::SteadyFramesTest {
 protected:
     void SetUp() override {
-        ScriptedGame::SetUp();
+        SteadyFramesTest::SetUp();
         if (IsSkipped()) return;
-        url = test_support::fixtureServerUrl(TARVOLIN_NATS_FIXTURE_DIR);
-        ASSERT_FALSE(url.empty()) << "no nats-server: run through ctest, which starts one";
         // On a loaded machine the connection may take longer than the first
         // frames: the program waits for it, on frames the first scene only
         // idles in, so that it never lands in the counted ones.
         script << "await 20 cpp DesktopHost rooms: connected\n";
     }
-    void countFrom() { script << "allocations begin\n"; }
-    void countTo() { script << "allocations none\n"; }
     // The program plays the script under the counter; the counted frames
     // allocated nothing.
     // The run's starting settings stay beside its script, for replaying it.
@@ -80,7 +74,6 @@ protected:
         eng::Director::getInstance()->getEventDispatcher()->touchMoved(0, p);
         script << "move " << point(p) << "\n";
     }
-    std::string url;
 };
 
 }  // namespace
@@ -134,7 +127,7 @@ TEST_F(SteadyFrames, ARowClearedWithItsEffectRunningAllocatesNothingOnceTheEffec
     expectSteady("steady_row_clear.txt", "--seed 12");
 }
 
-TEST_F(SteadyFrames, APuzzleLevelsGiftsOnTheirWayOutAllocateNothing) {
+TEST_F(SteadyFrames, APuzzleLevelsGiftBoxOpeningAndItsGiftsOnTheirWayOutAllocateNothing) {
     // The fifth level of the first package pays a gift.
     startInPuzzleLevel(0, 4);
     launch(5);
@@ -156,12 +149,15 @@ TEST_F(SteadyFrames, APuzzleLevelsGiftsOnTheirWayOutAllocateNothing) {
         ++waited;
     }
     ASSERT_NE(game()->getPopupCompleteLevel()->getGiftEffect(), nullptr) << "no gift shown";
-    // The box opens and the gifts come out at 0.8 s (new nodes, pictures
-    // drawn for the first time); from there the effect only moves until it
-    // ends at 3 s.
-    frames(56);
+    // The box opens (its animation's frames set one by one) until the gifts
+    // come out on the 48th frame (0.8 s): new nodes, their labels and a
+    // sound. From there the effect only moves until it ends at 3 s.
     countFrom();
-    frames(100);
+    frames(47);
+    countTo();
+    frames(1);
+    countFrom();
+    frames(108);
     countTo();
     expectSteady("steady_puzzle_gift.txt", "--seed 5 --level 1:5");
 }

@@ -326,6 +326,10 @@ int runDesktop(const Options& options, const AppFactory& factory) {
     // online rooms) are answered by the desktop stand-in, under the data
     // folder. From here on every way out closes its rooms first.
     desktop_host::DesktopHost* host = desktop_host::DesktopHost::install(hostOptions(opt));
+    // Made before the window, so that what it reads from files goes on
+    // while the window opens.
+    std::unique_ptr<eng::Application> app = factory ? factory() : nullptr;
+    if (app) app->applicationWillLaunch();
 
     // The editor is laid out for a wide view: the table in the middle, its
     // lists and notices on the left, its panel on the right.
@@ -340,6 +344,7 @@ int runDesktop(const Options& options, const AppFactory& factory) {
         if (!window) {
             std::fprintf(stderr, "tarvolin: cannot open a window (%s); try --headless\n", SDL_GetError());
             host->closeRooms();
+            app.reset();
             SDL_Quit();
             return 2;
         }
@@ -372,7 +377,6 @@ int runDesktop(const Options& options, const AppFactory& factory) {
 
     int status = 0;
     {
-        std::unique_ptr<eng::Application> app = factory ? factory() : nullptr;
         if (!app) {
             std::fprintf(stderr, "tarvolin: no application to run\n");
             status = 1;

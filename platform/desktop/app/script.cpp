@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/core/director.h"
 #include "engine/core/event_dispatcher.h"
 #include "engine/core/touch.h"
@@ -56,12 +57,13 @@ int framesFor(double seconds) {
 eng::Vec2 toScene(const eng::Vec2& p) { return eng::Director::getInstance()->getVisibleOrigin() + p; }
 
 // Heap allocations counted by a counter preloaded into the process (the
-// tests' allocation counter): all threads' in headless runs, the frame
-// thread's in a window, where a graphics driver's threads are not ours.
+// tests' allocation counter): all threads' in headless runs but the online
+// rooms' NATS client's (its messages are not a frame's), the frame thread's
+// in a window, where a graphics driver's threads are not ours.
 class AllocationWatch {
 public:
     bool begin(int line, bool allThreads, uint64_t frames) {
-        using Counts = void (*)(uint64_t*, uint64_t*);
+        using Counts = void (*)(uint64_t*, uint64_t*, uint64_t*);
         if (!counts_) counts_ = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_counts"));
         if (!counts_) return false;
         auto watch = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "tarvolin_allocation_watch"));
@@ -91,11 +93,11 @@ public:
 
 private:
     uint64_t read() const {
-        uint64_t process = 0, thread = 0;
-        counts_(&process, &thread);
-        return allThreads_ ? process : thread;
+        uint64_t process = 0, outsideRooms = 0, thread = 0;
+        counts_(&process, &outsideRooms, &thread);
+        return allThreads_ ? outsideRooms : thread;
     }
-    void (*counts_)(uint64_t*, uint64_t*) = nullptr;
+    void (*counts_)(uint64_t*, uint64_t*, uint64_t*) = nullptr;
     int line_ = 0;
     bool allThreads_ = true;
     uint64_t frames_ = 0, start_ = 0;
@@ -210,6 +212,11 @@ bool parseScript(const std::string& source, Script& out, std::string& error) {
             c.kind = Kind::RESIZE;
             c.width = static_cast<int>(v[0]);
             c.height = static_cast<int>(v[1]);
+        } else if (name == "seed") {
+            if (!nums(1, v) || v[0] < 0 || v[0] > 4294967295.0 || v[0] != std::floor(v[0]))
+                return fail("seed needs a whole number from 0 to 4294967295: seed N");
+            c.kind = Kind::SEED;
+            c.seed = static_cast<uint32_t>(v[0]);
         } else if (name == "shot" || name == "tree") {
             if (w.size() != 2) return fail(name + " needs a file name: " + name + " FILE");
             c.kind = name == "shot" ? Kind::SHOT : Kind::TREE;
@@ -338,6 +345,7 @@ int runScript(const Script& script, ScriptHost& host, LogWatch* watch, bool& qui
             case Kind::ALLOCATIONS_NONE:
                 if (!allocations.none(c.line, host.framesRun(), error)) return 1;
                 break;
+            case Kind::SEED: eng::setRandomSeed(c.seed); break;
             case Kind::QUIT: quitRequested = true; return 0;
         }
     }

@@ -16,12 +16,13 @@ namespace desktop {
 
 struct ScriptCommand {
     enum class Kind { WAIT, FRAMES, DOWN, MOVE, UP, CANCEL, TAP, DRAG, KEY, TEXT, BACKGROUND, FOREGROUND, SHOT, TREE, QUIT,
-                      AWAIT, ALLOCATIONS_BEGIN, ALLOCATIONS_NONE, RESIZE };
+                      AWAIT, ALLOCATIONS_BEGIN, ALLOCATIONS_NONE, RESIZE, SEED };
     Kind kind;
     int line = 0;        // 1-based line in the script
     double seconds = 0;  // wait, drag; await: the most wall-clock seconds
     int frames = 0;      // frames
     int width = 0, height = 0;  // resize: the window's new size in pixels
+    uint32_t seed = 0;   // seed
     eng::Vec2 a, b;      // points (design, y up, from the visible origin)
     std::string text;    // key name, typed text, file name, awaited log text
 };
