@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/pixel_lanes.h"
 
 namespace eng::render_detail {
 
@@ -82,16 +82,29 @@ std::vector<uint8_t> decodePictureFile(const std::string& path, int& w, int& h) 
 uint64_t pictureChecksum(const uint8_t* data, size_t n) {
     // Fletcher's sums over pairs of 64-bit words: the words added up, and
     // those running sums added up, so a word changed, lost or moved changes
-    // the result; as fast as the bytes come from memory.
-    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    // the result; as fast as the bytes come from memory. Lane 0 sums the
+    // first little-endian word of each 16 bytes, lane 1 the second, both
+    // modulo 2^64. The value is stored in the copies' files, so every
+    // target computes the same lanes.
     size_t i = 0;
+    uint64_t la[2], lb[2];
+#if ENG_SSE2_PIXELS
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         a = _mm_add_epi64(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
         b = _mm_add_epi64(b, a);
     }
-    uint64_t la[2], lb[2];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(la), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lb), b);
+#else
+    la[0] = la[1] = lb[0] = lb[1] = 0;
+    for (; i + 16 <= n; i += 16) {
+        la[0] += readLE<uint64_t>(data + i);
+        la[1] += readLE<uint64_t>(data + i + 8);
+        lb[0] += la[0];
+        lb[1] += la[1];
+    }
+#endif
     constexpr uint64_t kPrime = 0x100000001b3ull;
     uint64_t sum = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(n);
     for (uint64_t v : {la[0], la[1], lb[0], lb[1]}) sum = (sum ^ v) * kPrime;
