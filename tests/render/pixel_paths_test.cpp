@@ -38,6 +38,17 @@ std::string hex(uint64_t v) {
     return buf;
 }
 
+// A fixed stream of numbers, the same with every standard library.
+struct Numbers {
+    uint32_t state;
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+    uint8_t byte() { return static_cast<uint8_t>(next()); }
+};
+
 std::vector<uint8_t> pattern(size_t n) {
     std::vector<uint8_t> bytes(n);
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 167 + (i >> 8) * 29 + 11);
@@ -172,4 +183,41 @@ TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTriangl
     IMG_SavePNG(shot, (test_support::scratchDir() + "pixel_paths_scene.png").c_str());
     SDL_FreeSurface(shot);
     EXPECT_EQ(hex(fnv(px)), hex(0xae78ec0f9d4f44b4ull));
+}
+
+TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfTheirBlends) {
+    // Enough blended pixels in every colour that a float step rounded
+    // otherwise (a multiply and an add fused into one, say) shows in a few
+    // of them: the filtered pictures and triangles must take their floats'
+    // steps exactly as written.
+    Numbers n{7};
+    const int PW = 37, PH = 29;
+    std::vector<uint8_t> art(static_cast<size_t>(PW) * PH * 4);
+    for (uint8_t& b : art) b = n.byte();
+    RefPtr<Texture2D> noise = Texture2D::createWithBGRA(art.data(), art.size(), PW, PH);
+    ASSERT_TRUE(noise);
+    noise->setAntiAliasTexParameters();
+    const int W = 320, H = 320;
+    std::vector<uint8_t> px(static_cast<size_t>(W) * H * 4);
+    for (uint8_t& b : px) b = n.byte();
+    const ScaledBlitter::Target target{px.data(), W * 4, W, H};
+    const PixelRect all{0, 0, W, H};
+    auto at = [&](int range) { return static_cast<float>(n.below(range * 100)) / 100.0f; };
+    ScaledBlitter blitter;
+    for (int i = 0; i < 400; ++i) {
+        const Color4B tint(n.byte(), n.byte(), n.byte(), n.byte());
+        if (i % 2) {
+            const BlitPlacement pl{at(6), at(8), 20 + at(16), 14 + at(14), 5 + n.below(90), 5 + n.below(90),
+                                   n.below(2) == 1, n.below(2) == 1, n.below(2) == 1};
+            blitter.draw(*noise, pl, n.below(W + 40) - 40, n.below(H + 40) - 40, all, tint,
+                         ScaledBlitter::Mode::BLEND, target);
+        } else {
+            Vertex v[3];
+            for (Vertex& c : v) c = Vertex{at(W), at(H), tint, at(1), at(1)};
+            const int idx[] = {0, 1, 2};
+            drawTriangleList(i % 4 ? noise.get() : nullptr, TexelBounds{0, 0, float(PW), float(PH)}, v, idx, 3, all,
+                             ScaledBlitter::Mode::BLEND, target);
+        }
+    }
+    EXPECT_EQ(hex(fnv(px)), hex(0x56a9238954e76332ull));
 }
