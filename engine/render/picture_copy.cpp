@@ -86,18 +86,19 @@ uint64_t pictureChecksum(const uint8_t* data, size_t n) {
     // first little-endian word of each 16 bytes, lane 1 the second, both
     // modulo 2^64. The value is stored in the copies' files, so every
     // target computes the same lanes.
-    size_t i = 0;
-    uint64_t la[2], lb[2];
 #if ENG_SSE2_PIXELS
     __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         a = _mm_add_epi64(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
         b = _mm_add_epi64(b, a);
     }
+    uint64_t la[2], lb[2];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(la), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lb), b);
 #else
-    la[0] = la[1] = lb[0] = lb[1] = 0;
+    size_t i = 0;
+    uint64_t la[2] = {0, 0}, lb[2] = {0, 0};
     for (; i + 16 <= n; i += 16) {
         la[0] += readLE<uint64_t>(data + i);
         la[1] += readLE<uint64_t>(data + i + 8);
