@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,17 @@ template <class T>
 void writeLE(uint8_t* p, T v) {
     for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+#if !ENG_SSE2_PIXELS
+// The little-endian 64-bit word at p: one load where the host is
+// little-endian, as ARM phones are.
+uint64_t wordLE(const uint8_t* p) {
+    if constexpr (std::endian::native != std::endian::little) return readLE<uint64_t>(p);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+#endif
 
 // The whole file; false when it cannot be read.
 bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
@@ -100,8 +112,8 @@ uint64_t pictureChecksum(const uint8_t* data, size_t n) {
     size_t i = 0;
     uint64_t la[2] = {0, 0}, lb[2] = {0, 0};
     for (; i + 16 <= n; i += 16) {
-        la[0] += readLE<uint64_t>(data + i);
-        la[1] += readLE<uint64_t>(data + i + 8);
+        la[0] += wordLE(data + i);
+        la[1] += wordLE(data + i + 8);
         lb[0] += la[0];
         lb[1] += la[1];
     }
