@@ -10,7 +10,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -84,19 +84,22 @@ TEST(PixelPathsTest, TheCopiesChecksumIsTheSameNumberOnEveryTarget) {
 }
 
 TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTrianglesDrawsTheSamePixelsEverywhere) {
-    // A badge with opaque, see-through and empty parts, so every shortcut
-    // of the blends (rows of opaque texels, of empty ones) is taken.
+    // Everything drawn is given in integers and written-out numbers (no
+    // sines, no float sums a compiler might fuse), so the scene is the same
+    // input on every target. A badge with opaque, see-through and empty
+    // parts, so every shortcut of the blends (rows of opaque texels, of
+    // empty ones) is taken: a disc whose edge fades over its outer ring.
     const int PW = 24, PH = 20;
     std::vector<uint8_t> art(static_cast<size_t>(PW) * PH * 4);
     for (int y = 0; y < PH; ++y)
         for (int x = 0; x < PW; ++x) {
-            const float d = std::hypot(x + 0.5f - PW / 2.0f, y + 0.5f - PH / 2.0f);
-            const float a = std::clamp((9.5f - d) / 2.5f, 0.0f, 1.0f);
+            const int dx = 2 * x + 1 - PW, dy = 2 * y + 1 - PH;  // from the centre, in half pixels
+            const int d2 = dx * dx + dy * dy, inner = 14 * 14, outer = 19 * 19;
             uint8_t* p = &art[(static_cast<size_t>(y) * PW + x) * 4];
             p[0] = static_cast<uint8_t>(60 + x * 8);
             p[1] = static_cast<uint8_t>(200 - y * 7);
             p[2] = static_cast<uint8_t>(x * y % 256);
-            p[3] = static_cast<uint8_t>(std::lround(a * 255));
+            p[3] = static_cast<uint8_t>(std::clamp((outer - d2) * 255 / (outer - inner), 0, 255));
         }
     RefPtr<Texture2D> badge = Texture2D::createWithBGRA(art.data(), art.size(), PW, PH);
     ASSERT_TRUE(badge);
@@ -146,16 +149,13 @@ TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTriangl
     }
 
     // Triangles: a see-through solid one, one of three colours, and the
-    // badge turned by odd angles, bilinear and nearest.
-    auto turned = [](float cx, float cy, float w, float h, float degrees, Color4B c) {
-        const float a = degrees * 3.14159265f / 180.0f, ca = std::cos(a), sa = std::sin(a);
-        std::vector<Vertex> v;
-        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-        for (const auto& k : corners) {
-            const float x = k[0] * w, y = k[1] * h;
-            v.push_back(Vertex{cx + x * ca - y * sa, cy + x * sa + y * ca, c, k[0] + 0.5f, k[1] + 0.5f});
-        }
-        return v;
+    // badge turned by odd angles (31, -17 and 63 degrees), bilinear and
+    // nearest.
+    auto turned = [](const float (&corners)[4][2], Color4B c) {
+        return std::vector<Vertex>{Vertex{corners[0][0], corners[0][1], c, 0, 0},
+                                   Vertex{corners[1][0], corners[1][1], c, 1, 0},
+                                   Vertex{corners[2][0], corners[2][1], c, 1, 1},
+                                   Vertex{corners[3][0], corners[3][1], c, 0, 1}};
     };
     const int quad[] = {0, 1, 2, 0, 2, 3};
     const int one[] = {0, 1, 2};
@@ -169,12 +169,15 @@ TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTriangl
                                         Vertex{70.4f, 125.9f, Color4B(40, 40, 255, 120), 0, 0}};
     drawTriangleList(nullptr, TexelBounds{}, shaded.data(), one, 3, all, Mode::BLEND, target);
     badge->setAntiAliasTexParameters();
-    const std::vector<Vertex> spun = turned(118.4f, 88.6f, 43.0f, 36.0f, 31.0f, Color4B(255, 230, 160, 220));
+    const std::vector<Vertex> spun =
+        turned({{109.24f, 62.1f}, {146.1f, 84.24f}, {127.56f, 115.1f}, {90.7f, 92.96f}}, Color4B(255, 230, 160, 220));
     drawTriangleList(badge, whole, spun.data(), quad, 6, all, Mode::BLEND, target);
-    const std::vector<Vertex> tilted = turned(165.2f, 96.3f, 30.0f, 25.0f, -17.0f, Color4B::WHITE);
+    const std::vector<Vertex> tilted =
+        turned({{147.2f, 88.73f}, {175.89f, 79.96f}, {183.2f, 103.87f}, {154.51f, 112.64f}}, Color4B::WHITE);
     drawTriangleList(badge, whole, tilted.data(), quad, 6, all, Mode::BLEND, target);
     badge->setAliasTexParameters();
-    const std::vector<Vertex> blocky = turned(88.1f, 112.7f, 26.0f, 22.0f, 63.0f, Color4B::WHITE);
+    const std::vector<Vertex> blocky =
+        turned({{92.0f, 96.12f}, {103.8f, 119.29f}, {84.2f, 129.28f}, {72.4f, 106.11f}}, Color4B::WHITE);
     drawTriangleList(badge, whole, blocky.data(), quad, 6, all, Mode::BLEND, target);
 
     // Saved for a look by eye (kept with TARVOLIN_KEEP_TEST_FILES).
@@ -182,7 +185,7 @@ TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTriangl
     ASSERT_TRUE(shot);
     IMG_SavePNG(shot, (test_support::scratchDir() + "pixel_paths_scene.png").c_str());
     SDL_FreeSurface(shot);
-    EXPECT_EQ(hex(fnv(px)), hex(0xae78ec0f9d4f44b4ull));
+    EXPECT_EQ(hex(fnv(px)), hex(0x32a6297284c217f3ull));
 }
 
 TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfTheirBlends) {
@@ -204,13 +207,15 @@ TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfT
     const PixelRect all{0, 0, W, H};
     auto at = [&](int range) { return static_cast<float>(n.below(range * 100)) / 100.0f; };
     ScaledBlitter blitter;
+    // Braces, so the numbers are drawn in the order written.
     for (int i = 0; i < 400; ++i) {
-        const Color4B tint(n.byte(), n.byte(), n.byte(), n.byte());
+        const Color4B tint{n.byte(), n.byte(), n.byte(), n.byte()};
         if (i % 2) {
             const BlitPlacement pl{at(6), at(8), 20 + at(16), 14 + at(14), 5 + n.below(90), 5 + n.below(90),
                                    n.below(2) == 1, n.below(2) == 1, n.below(2) == 1};
-            blitter.draw(*noise, pl, n.below(W + 40) - 40, n.below(H + 40) - 40, all, tint,
-                         ScaledBlitter::Mode::BLEND, target);
+            const int x = n.below(W + 40) - 40;
+            const int y = n.below(H + 40) - 40;
+            blitter.draw(*noise, pl, x, y, all, tint, ScaledBlitter::Mode::BLEND, target);
         } else {
             Vertex v[3];
             for (Vertex& c : v) c = Vertex{at(W), at(H), tint, at(1), at(1)};
@@ -219,5 +224,5 @@ TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfT
                              ScaledBlitter::Mode::BLEND, target);
         }
     }
-    EXPECT_EQ(hex(fnv(px)), hex(0x56a9238954e76332ull));
+    EXPECT_EQ(hex(fnv(px)), hex(0x0f1961c64fc6276bull));
 }
