@@ -3,17 +3,18 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/pixel_lanes.h"
 
 namespace eng::render_detail {
 
@@ -39,6 +40,17 @@ template <class T>
 void writeLE(uint8_t* p, T v) {
     for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+
+#if !ENG_SSE2_PIXELS
+// The little-endian 64-bit word at p: one load where the host is
+// little-endian, as ARM phones are.
+uint64_t wordLE(const uint8_t* p) {
+    if constexpr (std::endian::native != std::endian::little) return readLE<uint64_t>(p);
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+#endif
 
 // The whole file; false when it cannot be read.
 bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
@@ -82,7 +94,11 @@ std::vector<uint8_t> decodePictureFile(const std::string& path, int& w, int& h) 
 uint64_t pictureChecksum(const uint8_t* data, size_t n) {
     // Fletcher's sums over pairs of 64-bit words: the words added up, and
     // those running sums added up, so a word changed, lost or moved changes
-    // the result; as fast as the bytes come from memory.
+    // the result; as fast as the bytes come from memory. Lane 0 sums the
+    // first little-endian word of each 16 bytes, lane 1 the second, both
+    // modulo 2^64. The value is stored in the copies' files, so every
+    // target computes the same lanes.
+#if ENG_SSE2_PIXELS
     __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -92,6 +108,16 @@ uint64_t pictureChecksum(const uint8_t* data, size_t n) {
     uint64_t la[2], lb[2];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(la), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lb), b);
+#else
+    size_t i = 0;
+    uint64_t la[2] = {0, 0}, lb[2] = {0, 0};
+    for (; i + 16 <= n; i += 16) {
+        la[0] += wordLE(data + i);
+        la[1] += wordLE(data + i + 8);
+        lb[0] += la[0];
+        lb[1] += la[1];
+    }
+#endif
     constexpr uint64_t kPrime = 0x100000001b3ull;
     uint64_t sum = 0xcbf29ce484222325ull ^ static_cast<uint64_t>(n);
     for (uint64_t v : {la[0], la[1], lb[0], lb[1]}) sum = (sum ^ v) * kPrime;

@@ -3,13 +3,12 @@
 // blended in. Turned pictures read the source down its columns instead.
 #include "engine/render/scaled_blit.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "engine/render/pixel_lanes.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -24,21 +23,26 @@ inline uint32_t div255(uint32_t v) {
     return (v + (v >> 8)) >> 8;
 }
 
+#if ENG_SSE2_PIXELS
 // div255 on eight 16-bit lanes, exact for v up to 255 * 255: v + 128 +
 // (v >> 8) stays inside 16 bits.
 inline __m128i div255x8(__m128i v) {
     v = _mm_add_epi16(v, _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
 }
+#endif
 
 // Blends a row of n texels (blue, green, red, alpha, in target order) onto
 // the target row, tinted and faded, two pixels at a time in 16-bit lanes: the
 // same integer steps, to the bit, as the one-pixel formula of
 // drawUnscaled's alpha blend (a texel of alpha 0 leaves its pixel as it was,
-// since div255(255 d) == d).
+// since div255(255 d) == d). Without SSE2 the one-pixel formula blends the
+// whole row.
 void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg, uint32_t cb, uint32_t ca) {
-    const __m128i zero = _mm_setzero_si128();
     const bool tinted = cr != 255 || cg != 255 || cb != 255;
+    int i = 0;
+#if ENG_SSE2_PIXELS
+    const __m128i zero = _mm_setzero_si128();
     // The tint per lane; the alpha lane's 255 leaves the alpha as it is.
     const __m128i tint = _mm_setr_epi16(static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255,
                                         static_cast<short>(cb), static_cast<short>(cg), static_cast<short>(cr), 255);
@@ -58,7 +62,6 @@ void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg,
         return div255x8(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(t, keep)));
     };
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
         // Texels all fully transparent leave their pixels; untouched by tint
@@ -75,6 +78,7 @@ void blendRow(const uint8_t* src, uint8_t* dst, int n, uint32_t cr, uint32_t cg,
         const __m128i hi = blendTwo(_mm_unpackhi_epi8(four, zero), _mm_unpackhi_epi8(t, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
     }
+#endif
     for (; i < n; ++i) {
         const uint8_t* p = src + i * 4;
         uint8_t* d = dst + i * 4;
@@ -243,13 +247,16 @@ void ScaledBlitter::drawUnscaled(const Texture2D& tex, const BlitPlacement& pl, 
             const uint8_t* p = start + (Y - y) * stepY + (x0 - x) * stepX;
             const uint8_t* row = p;
             if (stepX == -4) {
-                // A mirrored row: four texels at a time, reversed.
+                // A mirrored row: four texels at a time, reversed (with SSE2;
+                // else one by one).
                 uint8_t* out = texels_.data();
                 int k = 0;
+#if ENG_SSE2_PIXELS
                 for (; k + 4 <= n; k += 4, p -= 16, out += 16) {
                     const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 12));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(q, _MM_SHUFFLE(0, 1, 2, 3)));
                 }
+#endif
                 for (; k < n; ++k, p -= 4, out += 4) std::memcpy(out, p, 4);
                 row = texels_.data();
             } else if (stepX != 4) {

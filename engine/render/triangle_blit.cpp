@@ -3,13 +3,12 @@
 // and texture coordinates follow the barycentric weights in floating point.
 #include "engine/render/triangle_blit.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/render/pixel_lanes.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -82,11 +81,13 @@ struct Sampler {
     }
 };
 
+#if ENG_SSE2_PIXELS
 // Four pixels of a row at once, for the common case: one colour, alpha
 // blending, a picture sampled bilinear or a solid colour. Every lane takes
 // the very steps of the one-pixel code (sampling, then blendSample's alpha
 // blend), in the same order on the same floats, so the pixels come out the
-// same to the bit; only the lanes run side by side.
+// same to the bit; only the lanes run side by side. Without SSE2 the
+// one-pixel code draws these rows too.
 struct Quad4 {
     const Sampler* tex;
     const Vertex* c[3];
@@ -176,6 +177,7 @@ struct Quad4 {
         }
     }
 };
+#endif
 
 void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const Vertex& v2, int cx0, int cy0,
                   int cx1, int cy1, ScaledBlitter::Mode mode, const ScaledBlitter::Target& target) {
@@ -211,8 +213,10 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
     // One colour for the whole triangle: its tint worked out once.
     const Color4B& u0 = c[0]->color;
     const float ub = u0.b / 255.0f, ug = u0.g / 255.0f, ur = u0.r / 255.0f, ua = u0.a / 255.0f;
+#if ENG_SSE2_PIXELS
     Quad4 lanes{tex, {c[0], c[1], c[2]}, inv, ub * ua / 255.0f, ug * ua / 255.0f, ur * ua / 255.0f, ua};
     const Quad4* four = uniform && mode == ScaledBlitter::Mode::BLEND && (!tex || tex->linear) ? &lanes : nullptr;
+#endif
     for (int Y = y0; Y < y1; ++Y) {
         // The row's pixels inside all three edges: each edge function grows
         // or falls steadily along the row, so the inside is one run,
@@ -235,6 +239,7 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
             for (int k = 0; k < 3; ++k) w[k] = row[k] + (xs - x0) * stepX[k];
             uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(xs) * 4;
             int64_t X = xs;
+#if ENG_SSE2_PIXELS
             if (four) {
                 for (; X + 4 <= xe; X += 4, d += 16) {
                     const int64_t w0[4] = {w[0], w[0] + stepX[0], w[0] + 2 * stepX[0], w[0] + 3 * stepX[0]};
@@ -243,6 +248,7 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
                     for (int k = 0; k < 3; ++k) w[k] += 4 * stepX[k];
                 }
             }
+#endif
             for (; X < xe; ++X, d += 4) {
                 const float l0 = static_cast<float>(w[0]) * inv, l1 = static_cast<float>(w[1]) * inv;
                 const float l2 = 1.0f - l0 - l1;
