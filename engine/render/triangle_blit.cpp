@@ -1,12 +1,14 @@
 // Edge functions in fixed point (8 fractional bits) decide coverage exactly,
 // so neighbouring triangles meet without gaps or double blending; colours
-// and texture coordinates follow the barycentric weights in floating point.
+// and texture coordinates follow the barycentric weights, in floating point
+// or, for the common filtered case, in fixed point along each row.
 #include "engine/render/triangle_blit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "engine/render/pixel_lanes.h"
 #include "engine/render/renderer.h"
@@ -81,100 +83,191 @@ struct Sampler {
     }
 };
 
-#if ENG_SSE2_PIXELS
-// Four pixels of a row at once, for the common case: one colour, alpha
-// blending, a picture sampled bilinear or a solid colour. Every lane takes
-// the very steps of the one-pixel code (sampling, then blendSample's alpha
-// blend), in the same order on the same floats, so the pixels come out the
-// same to the bit; only the lanes run side by side. Without SSE2 the
-// one-pixel code draws these rows too.
-struct Quad4 {
+// The filtered pixels of the common case (one colour, alpha blending, a
+// picture sampled bilinear) are worked out in integers: the same numbers on
+// every target, and cheap in 16-bit SIMD lanes. Texture positions step along
+// a row in fixed point (16 fractional bits); each texel is premultiplied
+// exactly (colour times alpha, alpha times 255, so all four channels are in
+// 1/255ths of a level), blended down the column and then across with 16-bit
+// weights (hi16 drops the low half of each product), and the sum blended
+// over the target in 1/256ths of a level. These agree with the float
+// samples to within a level, at the rounding of a few pixels.
+constexpr int kTexFrac = 16;  // fractional bits of the fixed-point texel positions
+
+inline uint32_t hi16(uint32_t a, uint32_t b) { return (a * b) >> 16; }
+
+// Where one pixel samples: its top-left tap's texel in row r0 (the tap below
+// it in r1), whether the texel to its right is a tap too (else its weight
+// is 0), and the weights of the right and lower taps in 1/65536ths.
+struct Tap {
+    const uint8_t* t0;
+    const uint8_t* t1;
+    bool pair;
+    uint32_t wx, wy;
+};
+
+struct FilteredRow {
     const Sampler* tex;
-    const Vertex* c[3];
-    float inv;
+    uint16_t mul[4];  // tint times alpha of blue, green, red, and alpha, in 1/65536ths
+    // Texel positions (u * width - 0.5 and v * height - 0.5, fixed point)
+    // as (a0 * w0 + a1 * w1 + a2 * (area - w0 - w1)) / area of the edge
+    // weights, and their steps from one pixel to the next along a row.
+    double ax[3], ay[3];
+    double areaInv;
+    int64_t stepFx, stepFy;
+    int64_t lox, hix, loy, hiy;  // the texel bounds in fixed point
+
+    FilteredRow(const Sampler* t, const Vertex* const c[3], int64_t area, const int64_t stepX[3], Color4B tint)
+        : tex(t), areaInv(1.0 / static_cast<double>(area)) {
+        const double one = static_cast<double>(int64_t(1) << kTexFrac);
+        for (int k = 0; k < 3; ++k) {
+            ax[k] = (static_cast<double>(c[k]->u) * t->w - 0.5) * one;
+            ay[k] = (static_cast<double>(c[k]->v) * t->h - 0.5) * one;
+        }
+        stepFx = toFixed(static_cast<double>(stepX[0]) * (ax[0] - ax[2]) + static_cast<double>(stepX[1]) * (ax[1] - ax[2]));
+        stepFy = toFixed(static_cast<double>(stepX[0]) * (ay[0] - ay[2]) + static_cast<double>(stepX[1]) * (ay[1] - ay[2]));
+        lox = int64_t(t->bx0) << kTexFrac;
+        hix = int64_t(t->bx1) << kTexFrac;
+        loy = int64_t(t->by0) << kTexFrac;
+        hiy = int64_t(t->by1) << kTexFrac;
+        // Blue, green and red are scaled by the tint's channel and alpha
+        // (c * a / 255^2), alpha by the tint's alpha, rounded to 1/65536ths.
+        const uint32_t a = tint.a;
+        const uint32_t ch[4] = {tint.b, tint.g, tint.r, 255};
+        for (int k = 0; k < 4; ++k)
+            mul[k] = static_cast<uint16_t>(std::min<uint32_t>((ch[k] * a * 65536u + 65025u / 2) / 65025u, 65535u));
+    }
+
+    // An edge-weight sum over the area, in fixed point; far outside values
+    // are only ever clamped to the bounds, so they are cut short first.
+    int64_t toFixed(double sum) const {
+        return std::llround(std::clamp(sum * areaInv, -1e15, 1e15));
+    }
+
+    int64_t fixedAt(const double a[3], int64_t w0, int64_t w1, int64_t w2) const {
+        return toFixed(static_cast<double>(w0) * a[0] + static_cast<double>(w1) * a[1] + static_cast<double>(w2) * a[2]);
+    }
+
+    Tap tap(int64_t fx, int64_t fy) const {
+        fx = std::clamp(fx, lox, hix);
+        fy = std::clamp(fy, loy, hiy);
+        const int x0 = static_cast<int>(fx >> kTexFrac), y0 = static_cast<int>(fy >> kTexFrac);
+        const uint8_t* r0 = tex->pixels + static_cast<size_t>(y0) * tex->pitch;
+        const uint8_t* r1 = y0 < tex->by1 ? r0 + tex->pitch : r0;
+        // At the last column or row the position is clamped onto the
+        // texel, so the missing tap's weight is 0.
+        return {r0 + x0 * 4, r1 + x0 * 4, x0 < tex->bx1, static_cast<uint32_t>(fx & 0xffff),
+                static_cast<uint32_t>(fy & 0xffff)};
+    }
+
+    // One pixel, channel by channel.
+    void blendOne(uint8_t* d, const Tap& t) const {
+        const uint8_t* taps[2][2] = {{t.t0, t.pair ? t.t0 + 4 : t.t0}, {t.t1, t.pair ? t.t1 + 4 : t.t1}};
+        uint32_t src[4];
+        for (int ch = 0; ch < 4; ++ch) {
+            uint32_t col[2];
+            for (int x = 0; x < 2; ++x) {
+                const uint8_t* p0 = taps[0][x];
+                const uint8_t* p1 = taps[1][x];
+                const uint32_t q0 = ch == 3 ? p0[3] * 255u : uint32_t(p0[ch]) * p0[3];
+                const uint32_t q1 = ch == 3 ? p1[3] * 255u : uint32_t(p1[ch]) * p1[3];
+                col[x] = q0 - hi16(q0, t.wy) + hi16(q1, t.wy);
+            }
+            const uint32_t h = col[0] - hi16(col[0], t.wx) + hi16(col[1], t.wx);
+            src[ch] = hi16(h + (h >> 8), mul[ch]);
+        }
+        const uint32_t keep = 65535u - (src[3] + (src[3] >> 8));
+        for (int ch = 0; ch < 4; ++ch)
+            d[ch] = static_cast<uint8_t>(std::min(src[ch] + hi16(uint32_t(d[ch]) << 8, keep) + 128u, 65535u) >> 8);
+    }
+
+#if ENG_SSE2_PIXELS
+    // Two pixels at once, in the very integer steps of blendOne: the two
+    // taps of a texel row side by side in one register, then the two pixels.
+    void blendTwo(uint8_t* d, const Tap& a, const Tap& b) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+        const __m128i alpha255 = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        auto texels = [&](const uint8_t* p, bool pair) {
+            __m128i q;
+            if (pair) {
+                q = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            } else {
+                int32_t one;
+                std::memcpy(&one, p, 4);
+                q = _mm_cvtsi32_si128(one);
+            }
+            q = _mm_unpacklo_epi8(q, zero);
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(q, 0xff), 0xff);
+            return _mm_mullo_epi16(q, _mm_or_si128(_mm_and_si128(alpha, colour), alpha255));
+        };
+        auto lerp = [](__m128i p0, __m128i p1, __m128i w) {
+            return _mm_add_epi16(_mm_sub_epi16(p0, _mm_mulhi_epu16(p0, w)), _mm_mulhi_epu16(p1, w));
+        };
+        auto columns = [&](const Tap& t) {
+            return lerp(texels(t.t0, t.pair), texels(t.t1, t.pair), _mm_set1_epi16(static_cast<short>(t.wy)));
+        };
+        const __m128i ca = columns(a), cb = columns(b);
+        const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(a.wx)),
+                                              _mm_set1_epi16(static_cast<short>(b.wx)));
+        const __m128i h = lerp(_mm_unpacklo_epi64(ca, cb), _mm_unpackhi_epi64(ca, cb), wx);
+        const __m128i mulv = _mm_set_epi16(mul[3], mul[2], mul[1], mul[0], mul[3], mul[2], mul[1], mul[0]);
+        const __m128i src = _mm_mulhi_epu16(_mm_add_epi16(h, _mm_srli_epi16(h, 8)), mulv);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xff), 0xff);
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(-1), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 8)));
+        const __m128i dst = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        const __m128i kept = _mm_mulhi_epu16(_mm_slli_epi16(dst, 8), keep);
+        const __m128i out = _mm_srli_epi16(_mm_adds_epu16(_mm_adds_epu16(src, kept), _mm_set1_epi16(128)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(out, out));
+    }
+#endif
+
+    // The pixels [xs, xe) of a row, starting at d, whose edge weights at xs
+    // are w.
+    void run(uint8_t* d, int64_t xs, int64_t xe, const int64_t w[3]) const {
+        int64_t fx = fixedAt(ax, w[0], w[1], w[2]), fy = fixedAt(ay, w[0], w[1], w[2]);
+        int64_t X = xs;
+#if ENG_SSE2_PIXELS
+        for (; X + 2 <= xe; X += 2, d += 8) {
+            const Tap a = tap(fx, fy), b = tap(fx + stepFx, fy + stepFy);
+            blendTwo(d, a, b);
+            fx += 2 * stepFx;
+            fy += 2 * stepFy;
+        }
+#endif
+        for (; X < xe; ++X, d += 4) {
+            blendOne(d, tap(fx, fy));
+            fx += stepFx;
+            fy += stepFy;
+        }
+    }
+};
+
+#if ENG_SSE2_PIXELS
+// Four pixels of a row at once for a solid colour with alpha blending. Every
+// lane takes the very steps of blendSample's alpha blend, in the same order
+// on the same floats, so the pixels come out the same to the bit; only the
+// lanes run side by side. Without SSE2 the one-pixel code draws these rows
+// too.
+struct Solid4 {
     float kb, kg, kr, ma;
 
-    // Blends the four pixels at d whose edge weights are w0[k], w1[k].
-    void run(uint8_t* d, const int64_t w0[4], const int64_t w1[4]) const {
-        const __m128 l0 = _mm_mul_ps(_mm_setr_ps(static_cast<float>(w0[0]), static_cast<float>(w0[1]),
-                                                 static_cast<float>(w0[2]), static_cast<float>(w0[3])),
-                                     _mm_set1_ps(inv));
-        const __m128 l1 = _mm_mul_ps(_mm_setr_ps(static_cast<float>(w1[0]), static_cast<float>(w1[1]),
-                                                 static_cast<float>(w1[2]), static_cast<float>(w1[3])),
-                                     _mm_set1_ps(inv));
-        const __m128 l2 = _mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), l0), l1);
-        __m128 s0, s1, s2, s3;
-        if (tex) {
-            auto along = [&](float a0, float a1, float a2) {
-                return _mm_add_ps(_mm_add_ps(_mm_mul_ps(l0, _mm_set1_ps(a0)), _mm_mul_ps(l1, _mm_set1_ps(a1))),
-                                  _mm_mul_ps(l2, _mm_set1_ps(a2)));
-            };
-            const __m128 u = along(c[0]->u, c[1]->u, c[2]->u), v = along(c[0]->v, c[1]->v, c[2]->v);
-            auto clampTo = [](__m128 x, int lo, int hi) {
-                // std::clamp: below lo gives lo, else above hi gives hi.
-                return _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(static_cast<float>(lo))), _mm_set1_ps(static_cast<float>(hi)));
-            };
-            const __m128 fx = clampTo(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(tex->w)), _mm_set1_ps(0.5f)), tex->bx0, tex->bx1);
-            const __m128 fy = clampTo(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(tex->h)), _mm_set1_ps(0.5f)), tex->by0, tex->by1);
-            const __m128i ix0 = _mm_cvttps_epi32(fx), iy0 = _mm_cvttps_epi32(fy);
-            const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(ix0)), ty = _mm_sub_ps(fy, _mm_cvtepi32_ps(iy0));
-            const __m128 one = _mm_set1_ps(1.0f);
-            const __m128 ux = _mm_sub_ps(one, tx), uy = _mm_sub_ps(one, ty);
-            const __m128 weight[4] = {_mm_mul_ps(ux, uy), _mm_mul_ps(tx, uy), _mm_mul_ps(ux, ty), _mm_mul_ps(tx, ty)};
-            alignas(16) int32_t xs0[4], ys0[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(xs0), ix0);
-            _mm_store_si128(reinterpret_cast<__m128i*>(ys0), iy0);
-            // The four taps of each lane, as whole texels, then channel by
-            // channel.
-            alignas(16) uint32_t texel[4][4];
-            for (int lane = 0; lane < 4; ++lane) {
-                const int x0 = xs0[lane], y0 = ys0[lane];
-                const int x1 = std::min(x0 + 1, tex->bx1), y1 = std::min(y0 + 1, tex->by1);
-                const uint8_t* r0 = tex->pixels + static_cast<size_t>(y0) * tex->pitch;
-                const uint8_t* r1 = tex->pixels + static_cast<size_t>(y1) * tex->pitch;
-                std::memcpy(&texel[0][lane], r0 + x0 * 4, 4);
-                std::memcpy(&texel[1][lane], r0 + x1 * 4, 4);
-                std::memcpy(&texel[2][lane], r1 + x0 * 4, 4);
-                std::memcpy(&texel[3][lane], r1 + x1 * 4, 4);
-            }
-            const __m128i low = _mm_set1_epi32(0xff);
-            s0 = s1 = s2 = s3 = _mm_setzero_ps();
-            for (int k = 0; k < 4; ++k) {
-                const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(texel[k]));
-                const __m128 tb = _mm_cvtepi32_ps(_mm_and_si128(t, low));
-                const __m128 tg = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(t, 8), low));
-                const __m128 tr = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(t, 16), low));
-                const __m128 ta = _mm_cvtepi32_ps(_mm_srli_epi32(t, 24));
-                const __m128 wa = _mm_mul_ps(weight[k], ta);
-                s0 = _mm_add_ps(s0, _mm_mul_ps(wa, tb));
-                s1 = _mm_add_ps(s1, _mm_mul_ps(wa, tg));
-                s2 = _mm_add_ps(s2, _mm_mul_ps(wa, tr));
-                s3 = _mm_add_ps(s3, wa);
-            }
-        } else {
-            // A solid colour is an opaque white texel, tinted.
-            s0 = s1 = s2 = _mm_set1_ps(255.0f * 255.0f);
-            s3 = _mm_set1_ps(255.0f);
-        }
-        // blendSample's alpha blend, lane by lane; a sample of no alpha
-        // leaves its pixel.
+    void run(uint8_t* d) const {
+        // A solid colour is an opaque white texel, tinted.
+        const __m128 s0 = _mm_set1_ps(255.0f * 255.0f), s3 = _mm_set1_ps(255.0f);
         const __m128 vma = _mm_set1_ps(ma);
         const __m128 keep = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(_mm_mul_ps(s3, vma), _mm_set1_ps(255.0f)));
         alignas(16) float out[4][4];
-        const __m128 src[4] = {_mm_mul_ps(s0, _mm_set1_ps(kb)), _mm_mul_ps(s1, _mm_set1_ps(kg)),
-                               _mm_mul_ps(s2, _mm_set1_ps(kr)), _mm_mul_ps(s3, vma)};
+        const __m128 src[4] = {_mm_mul_ps(s0, _mm_set1_ps(kb)), _mm_mul_ps(s0, _mm_set1_ps(kg)),
+                               _mm_mul_ps(s0, _mm_set1_ps(kr)), _mm_mul_ps(s3, vma)};
         for (int ch = 0; ch < 4; ++ch) {
             const __m128 dst = _mm_setr_ps(d[ch], d[4 + ch], d[8 + ch], d[12 + ch]);
             __m128 x = _mm_add_ps(_mm_add_ps(src[ch], _mm_mul_ps(dst, keep)), _mm_set1_ps(0.5f));
             x = _mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(255.0f));
             _mm_store_ps(out[ch], x);
         }
-        alignas(16) float pa[4];
-        _mm_store_ps(pa, s3);
-        for (int lane = 0; lane < 4; ++lane) {
-            if (pa[lane] <= 0.0f) continue;
+        for (int lane = 0; lane < 4; ++lane)
             for (int ch = 0; ch < 4; ++ch) d[lane * 4 + ch] = static_cast<uint8_t>(out[ch][lane]);
-        }
     }
 };
 #endif
@@ -213,9 +306,12 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
     // One colour for the whole triangle: its tint worked out once.
     const Color4B& u0 = c[0]->color;
     const float ub = u0.b / 255.0f, ug = u0.g / 255.0f, ur = u0.r / 255.0f, ua = u0.a / 255.0f;
+    const bool plainBlend = uniform && mode == ScaledBlitter::Mode::BLEND;
+    std::optional<FilteredRow> filtered;
+    if (plainBlend && tex && tex->linear) filtered.emplace(tex, c, area, stepX, u0);
 #if ENG_SSE2_PIXELS
-    Quad4 lanes{tex, {c[0], c[1], c[2]}, inv, ub * ua / 255.0f, ug * ua / 255.0f, ur * ua / 255.0f, ua};
-    const Quad4* four = uniform && mode == ScaledBlitter::Mode::BLEND && (!tex || tex->linear) ? &lanes : nullptr;
+    const Solid4 solid{ub * ua / 255.0f, ug * ua / 255.0f, ur * ua / 255.0f, ua};
+    const bool solidFour = plainBlend && !tex;
 #endif
     for (int Y = y0; Y < y1; ++Y) {
         // The row's pixels inside all three edges: each edge function grows
@@ -239,12 +335,14 @@ void drawTriangle(const Sampler* tex, const Vertex& v0, const Vertex& v1, const 
             for (int k = 0; k < 3; ++k) w[k] = row[k] + (xs - x0) * stepX[k];
             uint8_t* d = target.pixels + static_cast<size_t>(Y) * target.pitch + static_cast<size_t>(xs) * 4;
             int64_t X = xs;
+            if (filtered) {
+                filtered->run(d, xs, xe, w);
+                X = xe;
+            }
 #if ENG_SSE2_PIXELS
-            if (four) {
+            if (solidFour) {
                 for (; X + 4 <= xe; X += 4, d += 16) {
-                    const int64_t w0[4] = {w[0], w[0] + stepX[0], w[0] + 2 * stepX[0], w[0] + 3 * stepX[0]};
-                    const int64_t w1[4] = {w[1], w[1] + stepX[1], w[1] + 2 * stepX[1], w[1] + 3 * stepX[1]};
-                    four->run(d, w0, w1);
+                    solid.run(d);
                     for (int k = 0; k < 3; ++k) w[k] += 4 * stepX[k];
                 }
             }
