@@ -416,6 +416,78 @@ TEST(TriangleBlitTest, TrianglesSharingEdgesCoverEachPixelOfTheirShapeOnceAndNot
     }
 }
 
+TEST(TriangleBlitTest, TurnedFilteredPicturesStayWithinALevelOfExactBilinearBlending) {
+    // A corner of a noise picture (see-through and empty texels among
+    // opaque ones, the corner reaching the picture's right and bottom
+    // edges) drawn grown and turned over noise, in tints opaque and
+    // see-through. Each pixel well inside is worked out here in doubles:
+    // bilinear on premultiplied texels, clamped to the corner, then the
+    // alpha blend; the drawn pixel may differ from it by one level at most.
+    // Pixels well outside keep their noise.
+    uint32_t state = 12345;
+    auto byte = [&] { return static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24); };
+    const int TW = 24, TH = 20;
+    std::vector<Color4B> art(TW * TH);
+    for (Color4B& c : art) {
+        c = Color4B(byte(), byte(), byte(), byte());
+        if (c.a < 40) c.a = 0;
+        if (c.a > 200) c.a = 255;
+    }
+    RefPtr<Texture2D> tex = texture(TW, TH, [&](int x, int y) { return art[y * TW + x]; });
+    tex->setAntiAliasTexParameters();
+    const int bx0 = 8, by0 = 6;  // the corner [8, 24) x [6, 20)
+    const TexelBounds bounds{float(bx0), float(by0), float(TW), float(TH)};
+    const float u0 = float(bx0) / TW, v0 = float(by0) / TH;
+    const int N = 96;
+    for (const Color4B tint : {Color4B(255, 255, 255, 255), Color4B(250, 180, 90, 160)}) {
+        SCOPED_TRACE(int(tint.a));
+        std::vector<uint8_t> px(N * N * 4), under;
+        for (uint8_t& b : px) b = byte();
+        under = px;
+        // Corners of the turned rectangle: origin, along u, along v.
+        const double ox = 30.3, oy = 8.6, ux = 52.1, uy = 22.4, vx = -20.9, vy = 48.7;
+        const std::vector<Vertex> verts = {
+            Vertex{float(ox), float(oy), tint, u0, v0}, Vertex{float(ox + ux), float(oy + uy), tint, 1, v0},
+            Vertex{float(ox + ux + vx), float(oy + uy + vy), tint, 1, 1}, Vertex{float(ox + vx), float(oy + vy), tint, u0, 1}};
+        const int idx[] = {0, 1, 2, 0, 2, 3};
+        drawTriangleList(tex.get(), bounds, verts.data(), idx, 6, PixelRect{0, 0, N, N}, ScaledBlitter::Mode::BLEND,
+                         ScaledBlitter::Target{px.data(), N * 4, N, N});
+        int checked = 0, wrong = 0, touchedOutside = 0;
+        const double det = ux * vy - uy * vx;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const double cx = x + 0.5 - ox, cy = y + 0.5 - oy;
+                const double s = (cx * vy - cy * vx) / det, t = (ux * cy - uy * cx) / det;  // 0 .. 1 inside
+                const uint8_t* got = &px[(y * N + x) * 4];
+                const uint8_t* was = &under[(y * N + x) * 4];
+                if (s < -0.02 || s > 1.02 || t < -0.02 || t > 1.02) {
+                    touchedOutside += !std::equal(got, got + 4, was);
+                    continue;
+                }
+                if (s < 0.02 || s > 0.98 || t < 0.02 || t > 0.98) continue;
+                const double fx = std::clamp((u0 + s * (1 - u0)) * TW - 0.5, double(bx0), double(TW - 1));
+                const double fy = std::clamp((v0 + t * (1 - v0)) * TH - 0.5, double(by0), double(TH - 1));
+                const int x0 = int(fx), y0 = int(fy);
+                const double wx = fx - x0, wy = fy - y0;
+                double sum[4] = {0, 0, 0, 0};  // premultiplied blue, green, red; alpha
+                for (int k = 0; k < 4; ++k) {
+                    const Color4B& c = art[std::min(y0 + k / 2, TH - 1) * TW + std::min(x0 + k % 2, TW - 1)];
+                    const double w = (k % 2 ? wx : 1 - wx) * (k / 2 ? wy : 1 - wy) * c.a;
+                    sum[0] += w * c.b, sum[1] += w * c.g, sum[2] += w * c.r, sum[3] += w;
+                }
+                const double ta = tint.a / 255.0, keep = 1 - sum[3] * ta / 255;
+                const double want[4] = {sum[0] * tint.b * ta / (255.0 * 255) + was[0] * keep,
+                                        sum[1] * tint.g * ta / (255.0 * 255) + was[1] * keep,
+                                        sum[2] * tint.r * ta / (255.0 * 255) + was[2] * keep, sum[3] * ta + was[3] * keep};
+                ++checked;
+                for (int k = 0; k < 4; ++k) wrong += std::fabs(got[k] - want[k]) > 1.0;
+            }
+        EXPECT_GT(checked, 2000);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(touchedOutside, 0);
+    }
+}
+
 TEST_F(RenderTest, AScaledPictureIsDrawnSmoothlyStraightIntoTheSoftwareTarget) {
     ASSERT_TRUE(renderer->getScaledBlits());
     // A red | blue picture shown at 3/4 size, the edge between two pixels.

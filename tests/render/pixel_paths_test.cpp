@@ -185,14 +185,15 @@ TEST(PixelPathsTest, AFixedSceneOfTurnedScaledFlippedAndTintedPicturesAndTriangl
     ASSERT_TRUE(shot);
     IMG_SavePNG(shot, (test_support::scratchDir() + "pixel_paths_scene.png").c_str());
     SDL_FreeSurface(shot);
-    EXPECT_EQ(hex(fnv(px)), hex(0x32a6297284c217f3ull));
+    EXPECT_EQ(hex(fnv(px)), hex(0xf2c2ef74cc3137f5ull));
 }
 
 TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfTheirBlends) {
     // Enough blended pixels in every colour that a float step rounded
     // otherwise (a multiply and an add fused into one, say) shows in a few
-    // of them: the filtered pictures and triangles must take their floats'
-    // steps exactly as written.
+    // of them: the filtered pictures and solid triangles must take their
+    // floats' steps exactly as written, the filtered triangles their
+    // integer ones.
     Numbers n{7};
     const int PW = 37, PH = 29;
     std::vector<uint8_t> art(static_cast<size_t>(PW) * PH * 4);
@@ -224,5 +225,5 @@ TEST(PixelPathsTest, HundredsOfPicturesAndTrianglesOverNoiseKeepEveryRoundingOfT
                              ScaledBlitter::Mode::BLEND, target);
         }
     }
-    EXPECT_EQ(hex(fnv(px)), hex(0x0f1961c64fc6276bull));
+    EXPECT_EQ(hex(fnv(px)), hex(0x68d33349a4eae6b8ull));
 }
