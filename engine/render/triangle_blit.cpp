@@ -96,9 +96,9 @@ constexpr int kTexFrac = 16;  // fractional bits of the fixed-point texel positi
 
 inline uint32_t hi16(uint32_t a, uint32_t b) { return (a * b) >> 16; }
 
-// Where one pixel samples: its top-left tap's texel in row r0 (the tap below
-// it in r1), whether the texel to its right is a tap too (else its weight
-// is 0), and the weights of the right and lower taps in 1/65536ths.
+// Where one pixel samples: its top-left tap t0 and the tap below it t1,
+// whether the texels to their right are taps too (else their weight is 0),
+// and the weights of the right and lower taps in 1/65536ths.
 struct Tap {
     const uint8_t* t0;
     const uint8_t* t1;
@@ -106,6 +106,7 @@ struct Tap {
     uint32_t wx, wy;
 };
 
+// The filtered rows of one triangle.
 struct FilteredRow {
     const Sampler* tex;
     uint16_t mul[4];  // tint times alpha of blue, green, red, and alpha, in 1/65536ths
