@@ -202,12 +202,13 @@ inline bool connectAll(const std::vector<Player*>& players) {
     });
 }
 
-// Both ask for a quick match and are paired with each other.
+// Both ask for a quick match and are paired with each other. The peer's
+// name and picture come on frames after the start: both have them too.
 inline void pairPlayers(Player& a, Player& b) {
     ASSERT_TRUE(connectAll({&a, &b}));
     a.quickMatch();
     b.quickMatch();
-    ASSERT_TRUE(runUntil([&] { return !a.log->with("start:").empty() && !b.log->with("start:").empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !a.log->with("picture:").empty() && !b.log->with("picture:").empty(); }));
     ASSERT_EQ(a.room(), b.room());
 }
 
