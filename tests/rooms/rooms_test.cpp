@@ -47,6 +47,14 @@ protected:
         return *players.back();
     }
     void pair(Player& a, Player& b) { pairPlayers(a, b); }
+    // A player whose server is not there: nothing listens on port 1.
+    PlayerSetup alone() const {
+        PlayerSetup s;
+        s.name = "Alone";
+        s.url = "nats://127.0.0.1:1";
+        s.lobby = lobby;
+        return s;
+    }
 
     std::string url;
     std::string lobby;
@@ -295,10 +303,7 @@ TEST_F(RoomsTest, APeerWhoseProgramIsKilledIsSeenToLeaveWithinSeconds) {
 
 TEST_F(RoomsTest, WithoutAServerTheRoomCallsAnswerAtOnceWithTheRoomLost) {
     test_support::LogCapture logs;
-    PlayerSetup s;
-    s.name = "Alone";
-    s.url = "nats://127.0.0.1:1";  // nothing listens there
-    s.lobby = lobby;
+    PlayerSetup s = alone();
     s.invitee = "Bob";
     Player p(s);
     runUntil([] { return false; }, 200ms);
@@ -347,11 +352,7 @@ TEST_F(RoomsTest, APeerSilentPastTheTimeoutIsLeftThereAndLosesTheRoomInsteadOfWi
 TEST_F(RoomsTest, ClosingFlushesOnlyALiveConnectionAndAPeerHearsTheGoodbye) {
     {
         test_support::LogCapture logs;
-        PlayerSetup s;
-        s.name = "Alone";
-        s.url = "nats://127.0.0.1:1";  // nothing listens there
-        s.lobby = lobby;
-        Player p(s);
+        Player p(alone());
         runUntil([] { return false; }, 100ms);
         p.host->closeRooms();
         EXPECT_TRUE(logs.has("cpp DesktopHost rooms: closed (no connection: nothing to flush)"));
